@@ -1,0 +1,284 @@
+// Runs the built unbrace in a fresh folder and checks what a user sees: the
+// console text byte for byte, the exit status and the files left behind.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string quoted(const std::string& word) {
+    std::string q = "'";
+    for (const char c : word) {
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct run_result {
+    int status;
+    std::string console;
+};
+
+class front_end : public testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::temp_directory_path() /
+               (std::string("unbrace_") + test->name() + "_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "work");
+        fs::create_directories(root / "io");
+        saved_directory = fs::current_path();
+        fs::current_path(root / "work");
+    }
+
+    void TearDown() override {
+        fs::current_path(saved_directory);
+        fs::remove_all(root);
+    }
+
+    // Runs unbrace in the work folder with console_input as its standard
+    // input; prefix is shell text put before the command (limits, traps).
+    run_result run(const std::vector<std::string>& args, const std::string& console_input = "",
+                   const std::string& prefix = "") {
+        write_file(root / "io" / "stdin", console_input);
+        std::string command = prefix + "exec " + quoted(UNBRACE_BINARY);
+        for (const std::string& arg : args) {
+            command.append(" ").append(quoted(arg));
+        }
+        command.append(" < ").append(quoted((root / "io" / "stdin").string()));
+        command.append(" > ").append(quoted((root / "io" / "stdout").string()));
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(root / "io" / "stdout")};
+    }
+
+    // The names in the work folder, so a test can see nothing was created.
+    std::vector<std::string> work_listing() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(root / "work")) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path root;
+    fs::path saved_directory;
+};
+
+const std::string sample = "keep{drop}\n{note}\nx{\nhidden\n}y\n";
+const std::string sample_stripped = "keep\n\nx\ny\n\n";
+
+TEST_F(front_end, names_the_output_by_the_first_dot_and_writes_it_there) {
+    struct naming_case {
+        const char* input;
+        const char* output;
+    };
+    const naming_case cases[] = {
+        {"notes.txt", "notes.strip"},         {"archive.tar.gz", "archive.strip"},
+        {"README", "README.strip"},           {".profile", ".profile.strip"},
+        {"./data.txt", "./data.txt.strip"},   {"../data.txt", "../data.txt.strip"},
+        {"old.files/notes.txt", "old.strip"}, {"sub/notes.txt", "sub/notes.strip"},
+    };
+    fs::create_directories("old.files");
+    fs::create_directories("sub");
+    for (const naming_case& c : cases) {
+        write_file(c.input, sample);
+        const run_result r = run({c.input});
+        EXPECT_EQ(r.console, std::string("Output file is ") + c.output + "\n") << c.input;
+        EXPECT_EQ(r.status, 0) << c.input;
+        EXPECT_EQ(read_file(c.output), sample_stripped) << c.input;
+        EXPECT_EQ(read_file(c.input), sample) << "input changed: " << c.input;
+    }
+}
+
+TEST_F(front_end, asks_for_the_name_and_takes_one_word) {
+    write_file("my", sample);
+    const run_result r = run({}, "\n  \t\n my file.txt\n");
+    EXPECT_EQ(r.console, "Strip what file? Output file is my.strip\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file("my.strip"), sample_stripped);
+}
+
+TEST_F(front_end, an_empty_argument_asks_too) {
+    write_file("notes.txt", sample);
+    const run_result r = run({"", "ignored.txt"}, "notes.txt");
+    EXPECT_EQ(r.console, "Strip what file? Output file is notes.strip\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(front_end, end_of_input_at_the_prompt_is_no_file) {
+    const run_result r = run({}, "  \n");
+    EXPECT_EQ(r.console, "Strip what file? No File \n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(front_end, shows_the_prompt_before_waiting_for_the_answer) {
+    // The answer is given only once the prompt has reached the console
+    // file; an unflushed prompt would leave the program reading end of input.
+    write_file("notes.txt", sample);
+    const std::string stdout_path = quoted((root / "io" / "stdout").string());
+    const std::string answer = "timeout 20 sh -c 'until grep -q \"Strip what file\" \"$0\"; do "
+                               "sleep 0.02; done; echo notes.txt' " +
+                               stdout_path + " | ";
+    const std::string command = answer + quoted(UNBRACE_BINARY) + " > " + stdout_path;
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(read_file(root / "io" / "stdout"), "Strip what file? Output file is notes.strip\n");
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+}
+
+TEST_F(front_end, further_arguments_have_no_effect) {
+    write_file("a.txt", sample);
+    write_file("b.txt", sample);
+    const run_result r = run({"a.txt", "b.txt", "-x"});
+    EXPECT_EQ(r.console, "Output file is a.strip\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(work_listing(), (std::vector<std::string>{"a.strip", "a.txt", "b.txt"}));
+}
+
+TEST_F(front_end, a_missing_input_is_no_file_and_creates_nothing) {
+    const run_result r = run({"missing.txt"});
+    EXPECT_EQ(r.console, "No File missing.txt\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(work_listing().empty());
+}
+
+TEST_F(front_end, a_directory_is_no_file_and_creates_nothing) {
+    fs::create_directories("folder.d");
+    const run_result r = run({"folder.d"});
+    EXPECT_EQ(r.console, "No File folder.d\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(work_listing(), std::vector<std::string>{"folder.d"});
+}
+
+TEST_F(front_end, an_empty_input_gives_one_line_break) {
+    write_file("empty.txt", "");
+    const run_result r = run({"empty.txt"});
+    EXPECT_EQ(r.console, "Output file is empty.strip\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file("empty.strip"), "\n");
+}
+
+TEST_F(front_end, overwrites_an_existing_output) {
+    write_file("notes.txt", "new\n");
+    write_file("notes.strip", std::string(10000, 'o'));
+    EXPECT_EQ(run({"notes.txt"}).status, 0);
+    EXPECT_EQ(read_file("notes.strip"), "new\n\n");
+}
+
+TEST_F(front_end, takes_long_names_whole_from_argument_and_prompt) {
+    const std::string stem(200, 'n');
+    write_file(stem + ".txt", "a{b}c");
+    const run_result from_argument = run({stem + ".txt"});
+    EXPECT_EQ(from_argument.console, "Output file is " + stem + ".strip\n");
+    EXPECT_EQ(read_file(stem + ".strip"), "ac\n");
+    fs::remove(stem + ".strip");
+    const run_result from_prompt = run({}, stem + ".txt\n");
+    EXPECT_EQ(from_prompt.console, "Strip what file? Output file is " + stem + ".strip\n");
+    EXPECT_EQ(read_file(stem + ".strip"), "ac\n");
+}
+
+TEST_F(front_end, refuses_to_write_over_its_own_input) {
+    write_file("notes.strip", sample);
+    write_file("linked.txt", sample);
+    fs::create_hard_link("linked.txt", "linked.strip");
+    write_file("symlinked.txt", sample);
+    fs::create_symlink("symlinked.txt", "symlinked.strip");
+    for (const std::string stem : {"notes", "linked", "symlinked"}) {
+        const std::string input = stem == "notes" ? "notes.strip" : stem + ".txt";
+        const run_result r = run({input});
+        EXPECT_EQ(r.console, "Output file is " + stem + ".strip\nOutput file " + stem +
+                                 ".strip is the input file\n");
+        EXPECT_EQ(r.status, 2) << input;
+        EXPECT_EQ(read_file(input), sample) << "input harmed: " << input;
+    }
+}
+
+TEST_F(front_end, says_when_the_output_cannot_be_created) {
+    write_file("notes.txt", sample);
+    fs::create_directories("notes.strip");
+    const run_result r = run({"notes.txt"});
+    EXPECT_EQ(r.console, "Output file is notes.strip\nCannot create notes.strip\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(fs::is_empty("notes.strip"));
+}
+
+TEST_F(front_end, says_when_the_output_folder_is_not_writable) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may write into any folder";
+    }
+    fs::create_directories("locked");
+    write_file("locked/notes.txt", sample);
+    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const run_result r = run({"locked/notes.txt"});
+    fs::permissions("locked", fs::perms::owner_all);
+    EXPECT_EQ(r.console, "Output file is locked/notes.strip\nCannot create locked/notes.strip\n");
+    EXPECT_EQ(r.status, 2);
+}
+
+TEST_F(front_end, says_when_writing_fails_on_a_full_disk) {
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full on this system";
+    }
+    write_file("notes.txt", sample);
+    fs::create_symlink("/dev/full", "notes.strip");
+    const run_result r = run({"notes.txt"});
+    EXPECT_EQ(r.console, "Output file is notes.strip\nCannot write notes.strip\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(fs::is_symlink("notes.strip")) << "only a regular output is removed";
+}
+
+TEST_F(front_end, removes_a_partial_output_when_writing_fails) {
+    // A file size limit of 8 KiB makes the writes fail part way through.
+    write_file("notes.txt", std::string(200000, 'x'));
+    const run_result r = run({"notes.txt"}, "", "trap '' XFSZ; ulimit -f 16; ");
+    EXPECT_EQ(r.console, "Output file is notes.strip\nCannot write notes.strip\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_FALSE(fs::exists("notes.strip"));
+    EXPECT_EQ(read_file("notes.txt"), std::string(200000, 'x'));
+}
+
+TEST_F(front_end, says_when_reading_fails_and_leaves_no_output) {
+    // Reading a process's own memory from offset zero fails with an I/O error.
+    if (!fs::exists("/proc/self/mem")) {
+        GTEST_SKIP() << "no /proc/self/mem on this system";
+    }
+    fs::create_symlink("/proc/self/mem", "memory.txt");
+    const run_result r = run({"memory.txt"});
+    EXPECT_EQ(r.console, "Output file is memory.strip\nCannot read memory.txt\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_FALSE(fs::exists("memory.strip"));
+}
+
+TEST_F(front_end, failing_to_show_a_message_is_a_failure) {
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full on this system";
+    }
+    write_file("notes.txt", sample);
+    const std::string command = quoted(UNBRACE_BINARY) + " notes.txt > /dev/full";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2);
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+// unbrace FILE: writes FILE's text, less every brace-enclosed span, to the
+// file named by derive_output_name. With no FILE it asks for one.
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "../strip_filter/strip_filter.h"
+#include "output_name.h"
+
+namespace {
+
+constexpr int exit_done = 0;
+constexpr int exit_no_input = 1;
+constexpr int exit_failed = 2;
+
+bool is_blank(int c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// Asks on the console and reads one word, as scanf's "%s" would: leading
+// white space is skipped and the word ends before the next. Empty when the
+// input ends first.
+std::string ask_for_name() {
+    std::fputs("Strip what file? ", stdout);
+    std::fflush(stdout); // the prompt must be seen before we wait
+    std::string word;
+    int c = std::getchar();
+    while (c != EOF && is_blank(c)) {
+        c = std::getchar();
+    }
+    while (c != EOF && !is_blank(c)) {
+        word.push_back(static_cast<char>(c));
+        c = std::getchar();
+    }
+    if (c != EOF) {
+        std::ungetc(c, stdin);
+    }
+    // A name is a C string: a NUL byte ends it.
+    if (const std::size_t nul = word.find('\0'); nul != std::string::npos) {
+        word.resize(nul);
+    }
+    return word;
+}
+
+// Opens the input for reading as text; null when it cannot be opened or is
+// not something that can be read as a file (a directory).
+std::FILE* open_input(const std::string& name) {
+    std::FILE* in = std::fopen(name.c_str(), "r");
+    if (in == nullptr) {
+        return nullptr;
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(name, ec)) {
+        std::fclose(in);
+        return nullptr;
+    }
+    return in;
+}
+
+// True when both names lead to one file, through links or not.
+bool same_file(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
+}
+
+// A partial output must not pass for a finished one. Devices and pipes are
+// left alone.
+void remove_incomplete_output(const std::string& name) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(name, ec)) {
+        std::remove(name.c_str()); // the failure is reported already either way
+    }
+}
+
+int strip_file(const std::string& input_name) {
+    std::FILE* in = open_input(input_name);
+    if (in == nullptr) {
+        std::printf("No File %s\n", input_name.c_str());
+        return exit_no_input;
+    }
+    const std::string output_name = derive_output_name(input_name);
+    std::printf("Output file is %s\n", output_name.c_str());
+    if (same_file(input_name, output_name)) {
+        std::fclose(in);
+        std::printf("Output file %s is the input file\n", output_name.c_str());
+        return exit_failed;
+    }
+    std::FILE* out = std::fopen(output_name.c_str(), "w");
+    if (out == nullptr) {
+        std::fclose(in);
+        std::printf("Cannot create %s\n", output_name.c_str());
+        return exit_failed;
+    }
+    strip_result result = strip_braces(in, out);
+    if (std::fclose(in) != 0 && result == strip_result::ok) {
+        result = strip_result::read_failed;
+    }
+    if (std::fclose(out) != 0 && result == strip_result::ok) {
+        result = strip_result::write_failed;
+    }
+    switch (result) {
+    case strip_result::ok:
+        return exit_done;
+    case strip_result::read_failed:
+        std::printf("Cannot read %s\n", input_name.c_str());
+        break;
+    case strip_result::write_failed:
+        std::printf("Cannot write %s\n", output_name.c_str());
+        break;
+    }
+    remove_incomplete_output(output_name);
+    return exit_failed;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string input_name;
+    if (argc > 1) {
+        input_name = argv[1];
+    }
+    if (input_name.empty()) {
+        input_name = ask_for_name();
+    }
+    int status = strip_file(input_name);
+    // Messages that never reached the console are a failure too.
+    if (std::fflush(stdout) != 0 && status == exit_done) {
+        status = exit_failed;
+    }
+    return status;
+}

@@ -1,0 +1,42 @@
+// For tests: the filter's rule written as plainly as it can be, one record
+// (line) at a time over a whole string. The fast filter must agree with it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline std::string reference_strip(std::string_view input) {
+    std::string output;
+    std::int64_t depth = 0;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t line_feed = input.find('\n', start);
+        const std::string_view record =
+            input.substr(start, line_feed == std::string_view::npos ? std::string_view::npos
+                                                                    : line_feed - start);
+        bool emit_line_break = depth == 0;
+        for (const char c : record) {
+            if (c == '\0') {
+                break;
+            }
+            if (c == '{') {
+                ++depth;
+            }
+            if (depth == 0) {
+                output += c;
+                emit_line_break = true;
+            }
+            if (c == '}') {
+                --depth;
+            }
+        }
+        if (emit_line_break) {
+            output += '\n';
+        }
+        if (line_feed == std::string_view::npos) {
+            return output;
+        }
+        start = line_feed + 1;
+    }
+}

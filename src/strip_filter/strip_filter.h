@@ -1,0 +1,32 @@
+// The brace-stripping filter: copies text and leaves out every span from a
+// '{' to its matching '}', braces included. Knows nothing of file names or
+// the console; the caller owns both streams.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// What the filter carries from one block of input to the next. A record is
+// one line of input without its line feed.
+struct strip_state {
+    std::int64_t depth = 0;            // open braces; negative after an unmatched '}'
+    bool emit_line_break = true;       // the current record ends with a line feed
+    bool skipping_to_line_end = false; // a NUL cut the current record short
+};
+
+// Filters size bytes of input into out, which has room for size bytes (no
+// byte of input yields more than one byte of output). Returns the number of
+// bytes written. Blocks may be cut anywhere: the output is the same as for
+// the whole input at once.
+std::size_t strip_block(strip_state& state, const char* in, std::size_t size, char* out);
+
+// Ends the input: writes the last record's line feed, if it has one, into
+// out (room for one byte). Returns the number of bytes written.
+std::size_t strip_end(const strip_state& state, char* out);
+
+enum class strip_result { ok, read_failed, write_failed };
+
+// Reads in to its end and writes the stripped text to out. Stops at the first
+// read or write error and says which. Closes neither stream.
+strip_result strip_braces(std::FILE* in, std::FILE* out);

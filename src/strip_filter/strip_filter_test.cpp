@@ -1,0 +1,183 @@
+#include "strip_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "reference_strip.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+// Runs the block filter over input cut into pieces of block bytes.
+std::string strip_in_blocks(const std::string& input, std::size_t block) {
+    strip_state state;
+    std::string output;
+    std::vector<char> out(block + 1);
+    for (std::size_t at = 0; at < input.size(); at += block) {
+        const std::size_t size = std::min(block, input.size() - at);
+        output.append(out.data(), strip_block(state, input.data() + at, size, out.data()));
+    }
+    output.append(out.data(), strip_end(state, out.data()));
+    return output;
+}
+
+struct strip_case {
+    const char* name;
+    std::string input;
+    std::string expected;
+};
+
+void PrintTo(const strip_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const strip_case strip_cases[] = {
+    {"line_gains_final_line_feed", "abc\n", "abc\n\n"},
+    {"no_final_line_feed", "abc", "abc\n"},
+    {"empty_input_is_one_record", "", "\n"},
+    {"span_inside_line", "a{b}c\n", "ac\n\n"},
+    {"nested_span", "a{b{c}d}e", "ae\n"},
+    {"deeply_nested", "x{{{{a}}}}y{{}}z", "xyz\n"},
+    {"line_of_only_a_note_stays_empty", "{note}\ntext\n", "\ntext\n\n"},
+    {"span_across_lines_drops_inner_lines", "x{\nhidden\n}y\n", "x\ny\n\n"},
+    {"unclosed_span_hides_the_rest", "a{b\nc\n", "a\n"},
+    {"unmatched_close_is_written", "a}b{c", "a}{c\n"},
+    {"below_zero_carries_over_lines", "a}\nb\n{c\n", "a}\n{c\n\n"},
+    {"below_zero_needs_as_many_opens", "}}{x{y", "}{y\n"},
+    {"line_closing_a_span_with_nothing_after", "x{\n}\ny", "x\ny\n"},
+    {"span_closed_then_text_on_same_line", "{a\nb}c\n", "\nc\n\n"},
+    {"blank_lines_outside_stay", "a\n\nb", "a\n\nb\n"},
+    {"many_blank_lines_outside_stay", "a\n\n\n\n", "a\n\n\n\n\n"},
+    {"blank_lines_inside_vanish", "a{\n\n\n}b", "a\nb\n"},
+    {"nul_cuts_rest_of_line", "ab\0cd{\nxy\n"s, "ab\nxy\n\n"},
+    {"nul_hides_a_close_brace", "{\n\0}\n}x"s, "\nx\n"},
+    {"nul_at_end_of_input", "ab\0"s, "ab\n"},
+    {"nul_in_span_line_ends_at_its_line_feed", "a{\nb\0}\n}c"s, "a\nc\n"},
+    {"carriage_returns_pass_through", "a\r\n{b}\r\nc{\r\n}\r\n", "a\r\n\r\nc\n\r\n\n"},
+    {"lone_carriage_return", "\r", "\r\n"},
+    {"high_bytes_pass_through", "\xff{\x80}\xfe\t", "\xff\xfe\t\n"},
+    {"text_after_span_on_a_later_line", "a{b\nc}d\ne", "a\nd\ne\n"},
+};
+
+class strip_table : public testing::TestWithParam<strip_case> {};
+
+TEST_P(strip_table, gives_the_same_output_in_one_block_and_in_tiny_blocks) {
+    const strip_case& c = GetParam();
+    EXPECT_EQ(reference_strip(c.input), c.expected) << "the model disagrees with the table";
+    for (const std::size_t block :
+         {std::size_t{1} << 20, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
+        EXPECT_EQ(strip_in_blocks(c.input, block), c.expected) << "block size " << block;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, strip_table, testing::ValuesIn(strip_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Random text over the bytes that matter, checked against the model at
+// random block sizes, finds the state mix-ups a table misses.
+TEST(strip_block, agrees_with_the_model_on_random_text) {
+    std::mt19937 random(20261222);
+    const char alphabet[] = {'a', 'b', '{', '}', '\n', '\0', '\r'};
+    for (int round = 0; round < 2000; ++round) {
+        std::string input(random() % 200, ' ');
+        for (char& c : input) {
+            c = alphabet[random() % sizeof alphabet];
+        }
+        const std::size_t block = 1 + random() % 40;
+        ASSERT_EQ(strip_in_blocks(input, block), reference_strip(input))
+            << "round " << round << " block " << block;
+    }
+}
+
+TEST(strip_block, a_long_line_is_handled_whole) {
+    std::string line;
+    for (int i = 0; i < 100000; ++i) {
+        line += "word{note}";
+    }
+    line += "{open\nhidden\n}tail";
+    std::string expected(400000, ' ');
+    for (int i = 0; i < 100000; ++i) {
+        expected.replace(i * 4, 4, "word");
+    }
+    expected += "\ntail\n";
+    EXPECT_EQ(strip_in_blocks(line, 1 << 16), expected);
+    EXPECT_EQ(strip_in_blocks(line, 4093), expected);
+}
+
+// Streams for strip_braces: a temporary file holding text, read back whole.
+std::FILE* stream_holding(const std::string& text) {
+    std::FILE* f = std::tmpfile();
+    if (f != nullptr) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::rewind(f);
+    }
+    return f;
+}
+
+std::string contents_of(std::FILE* f) {
+    std::rewind(f);
+    std::string text;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        text.append(buffer, got);
+    }
+    return text;
+}
+
+TEST(strip_braces, strips_a_stream_larger_than_its_blocks) {
+    std::mt19937 random(7);
+    std::string input;
+    while (input.size() < 1000000) {
+        const int kind = random() % 10;
+        input += kind == 0 ? "{a note}" : kind == 1 ? "{\nspan\n" : kind == 2 ? "}" : "text\n";
+    }
+    std::FILE* in = stream_holding(input);
+    std::FILE* out = std::tmpfile();
+    ASSERT_TRUE(in != nullptr && out != nullptr);
+    EXPECT_EQ(strip_braces(in, out), strip_result::ok);
+    EXPECT_EQ(contents_of(out), reference_strip(input));
+    std::fclose(in);
+    std::fclose(out);
+}
+
+TEST(strip_braces, stops_and_says_so_when_reading_fails) {
+    std::FILE* write_only = std::tmpfile(); // reading it fails at once
+    std::FILE* out = std::tmpfile();
+    ASSERT_TRUE(write_only != nullptr && out != nullptr);
+    std::FILE* in = std::freopen(nullptr, "w", write_only);
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(strip_braces(in, out), strip_result::read_failed);
+    std::fclose(in);
+    std::fclose(out);
+}
+
+TEST(strip_braces, says_so_when_writing_fails) {
+    std::FILE* in = stream_holding("text{note}\n");
+    std::FILE* read_only = std::tmpfile();
+    ASSERT_TRUE(in != nullptr && read_only != nullptr);
+    std::FILE* out = std::freopen(nullptr, "r", read_only);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(strip_braces(in, out), strip_result::write_failed);
+    std::fclose(in);
+    std::fclose(out);
+}
+
+TEST(strip_braces, says_so_when_the_disk_is_full) {
+    std::FILE* out = std::fopen("/dev/full", "w");
+    if (out == nullptr) {
+        GTEST_SKIP() << "no /dev/full on this system";
+    }
+    std::FILE* in = stream_holding("one line\n");
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(strip_braces(in, out), strip_result::write_failed);
+    std::fclose(in);
+    std::fclose(out);
+}
+
+} // namespace
