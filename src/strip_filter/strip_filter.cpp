@@ -19,11 +19,9 @@ std::size_t strip_block(strip_state& state, const char* in, std::size_t size, ch
         } else if (state.depth == 0) {
             // Outside any span bytes are copied; once the record has written
             // something its line feed is copied like any other byte.
-            const char* stop = find_special(p, end, !state.emit_line_break);
-            const std::size_t run = static_cast<std::size_t>(stop - p);
-            if (run > 0) {
-                std::memcpy(o, p, run);
-                o += run;
+            const char* stop = copy_to_special(p, end, o, !state.emit_line_break);
+            if (stop > p) {
+                o += stop - p;
                 state.emit_line_break = true;
             }
             p = stop;

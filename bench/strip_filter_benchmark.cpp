@@ -1,0 +1,67 @@
+// The filter core over in-memory text of each kind, beside memcpy of the same
+// buffer, in bytes per second. UNBRACE_BENCH_MIB sets the size (default 64).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_inputs.h"
+#include "strip_filter.h"
+
+namespace {
+
+constexpr std::size_t block = 128 * 1024;
+
+std::size_t bench_size() {
+    const char* mib = std::getenv("UNBRACE_BENCH_MIB");
+    return (mib != nullptr ? std::strtoull(mib, nullptr, 10) : 64) << 20;
+}
+
+const std::string& input_of(bench_input kind) {
+    static const std::string inputs[] = {make_bench_input(bench_input::sparse, bench_size()),
+                                         make_bench_input(bench_input::one_line, bench_size()),
+                                         make_bench_input(bench_input::dense, bench_size())};
+    return inputs[static_cast<int>(kind)];
+}
+
+void strip(benchmark::State& state, bench_input kind) {
+    const std::string& input = input_of(kind);
+    std::vector<char> out(block);
+    for (auto _ : state) {
+        strip_state filter;
+        std::size_t written = 0;
+        for (std::size_t at = 0; at < input.size(); at += block) {
+            const std::size_t size = std::min(block, input.size() - at);
+            written += strip_block(filter, input.data() + at, size, out.data());
+            benchmark::DoNotOptimize(out.data());
+        }
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+
+void copy(benchmark::State& state, bench_input kind) {
+    const std::string& input = input_of(kind);
+    std::vector<char> out(block);
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < input.size(); at += block) {
+            const std::size_t size = std::min(block, input.size() - at);
+            std::memcpy(out.data(), input.data() + at, size);
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+
+BENCHMARK_CAPTURE(copy, sparse, bench_input::sparse)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(strip, sparse, bench_input::sparse)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(copy, one_line, bench_input::one_line)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(strip, one_line, bench_input::one_line)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(copy, dense, bench_input::dense)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(strip, dense, bench_input::dense)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
