@@ -1,64 +1,18 @@
 #include "strip_filter.h"
 
-#include <cstring>
+#include "strip_core.h"
 
-#include "byte_scan.h"
+#if UNBRACE_AVX2_DISPATCH
+std::size_t strip_block_avx2(strip_state& state, const char* in, std::size_t size, char* out);
+#endif
 
 std::size_t strip_block(strip_state& state, const char* in, std::size_t size, char* out) {
-    const char* p = in;
-    const char* const end = in + size;
-    char* o = out;
-    while (p < end) {
-        if (state.skipping_to_line_end) {
-            const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-            if (lf == nullptr) {
-                break;
-            }
-            p = static_cast<const char*>(lf);
-            state.skipping_to_line_end = false;
-        } else if (state.depth == 0) {
-            // Outside any span bytes are copied; once the record has written
-            // something its line feed is copied like any other byte.
-            const char* stop = copy_to_special(p, end, o, !state.emit_line_break);
-            if (stop > p) {
-                o += stop - p;
-                state.emit_line_break = true;
-            }
-            p = stop;
-        } else {
-            // Inside a span (or below zero) nothing is written, so a line feed
-            // matters only to a record that still owes one.
-            p = find_special(p, end, state.emit_line_break);
-        }
-        if (p == end) {
-            break;
-        }
-        switch (*p++) {
-        case '\n':
-            if (state.emit_line_break) {
-                *o++ = '\n';
-            }
-            state.emit_line_break = state.depth == 0;
-            break;
-        case '\0':
-            state.skipping_to_line_end = true;
-            break;
-        case '{':
-            if (++state.depth == 0) {
-                *o++ = '{';
-                state.emit_line_break = true;
-            }
-            break;
-        default: // '}'
-            if (state.depth == 0) {
-                *o++ = '}';
-                state.emit_line_break = true;
-            }
-            --state.depth;
-            break;
-        }
+#if UNBRACE_AVX2_DISPATCH
+    if (__builtin_cpu_supports("avx2")) {
+        return strip_block_avx2(state, in, size, out);
     }
-    return static_cast<std::size_t>(o - out);
+#endif
+    return strip_block_here(state, in, size, out);
 }
 
 std::size_t strip_end(const strip_state& state, char* out) {

@@ -75,6 +75,21 @@ TEST_P(strip_table, gives_the_same_output_in_one_block_and_in_tiny_blocks) {
     }
 }
 
+// The wide paths work on pieces of 64 bytes and need 64 more behind them,
+// so each case is also run shifted across two pieces, with plain text after
+// it long enough for those paths to take it.
+TEST_P(strip_table, gives_the_same_output_wherever_it_stands_in_a_piece) {
+    const strip_case& c = GetParam();
+    for (std::size_t offset = 0; offset <= 130; ++offset) {
+        const std::string input = std::string(offset, 'x') + c.input + std::string(300, 'y');
+        const std::string expected = reference_strip(input);
+        for (const std::size_t block : {std::size_t{1} << 20, std::size_t{129}, std::size_t{200}}) {
+            ASSERT_EQ(strip_in_blocks(input, block), expected)
+                << "offset " << offset << " block " << block;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(cases, strip_table, testing::ValuesIn(strip_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -92,6 +107,47 @@ TEST(strip_block, agrees_with_the_model_on_random_text) {
         ASSERT_EQ(strip_in_blocks(input, block), reference_strip(input))
             << "round " << round << " block " << block;
     }
+}
+
+// Longer random text, with runs of plain bytes between the specials so that
+// pieces take every path: plain, simple spans, and byte by byte.
+TEST(strip_block, agrees_with_the_model_on_long_random_text) {
+    std::mt19937 random(42);
+    const std::string fillers[] = {"a",   "bc",
+                                   "{",   "}",
+                                   "\n",  std::string(1, '\0'),
+                                   "{x}", "{{y}}",
+                                   "}z{", std::string(70, 'p'),
+                                   "\r\n"};
+    const std::size_t weights[] = {30, 20, 8, 8, 6, 1, 6, 2, 1, 3, 2};
+    std::discrete_distribution<std::size_t> pick(std::begin(weights), std::end(weights));
+    for (int round = 0; round < 300; ++round) {
+        std::string input;
+        const std::size_t length = 100 + random() % 3000;
+        while (input.size() < length) {
+            input += fillers[pick(random)];
+        }
+        const std::string expected = reference_strip(input);
+        for (const std::size_t block :
+             {std::size_t{1} << 16, std::size_t{128}, std::size_t{127 + random() % 300}}) {
+            ASSERT_EQ(strip_in_blocks(input, block), expected)
+                << "round " << round << " block " << block;
+        }
+    }
+}
+
+TEST(strip_block, deep_and_negative_depths_cross_pieces) {
+    const std::string deep = std::string(300, '{') + std::string(200, 'h') + std::string(299, '}') +
+                             "still hidden\n" + "}shown\n" + std::string(200, 's');
+    const std::string negative = "a" + std::string(150, '}') + std::string(200, 'h') +
+                                 std::string(150, '{') + "b\n" + std::string(200, 't');
+    for (const std::string& input : {deep, negative}) {
+        const std::string expected = reference_strip(input);
+        EXPECT_EQ(strip_in_blocks(input, 1 << 16), expected);
+        EXPECT_EQ(strip_in_blocks(input, 131), expected);
+    }
+    // The first line began outside, so it keeps its line break.
+    EXPECT_EQ(reference_strip(deep), "\nshown\n" + std::string(200, 's') + "\n");
 }
 
 TEST(strip_block, a_long_line_is_handled_whole) {

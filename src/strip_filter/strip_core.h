@@ -1,0 +1,128 @@
+// The filter's core, built once for each instruction set it may run with:
+// strip_filter.cpp builds it for the baseline and strip_filter_avx2.cpp with
+// AVX2. Everything here has internal linkage so that the two builds never
+// mix.
+#pragma once
+
+#include "byte_masks.h"
+#include "strip_filter.h"
+
+namespace {
+
+// The rule itself, one byte at a time: for the ends of blocks and the rare
+// pieces that hold a NUL or follow one.
+char* strip_bytes(strip_state& state, const char* p, std::size_t n, char* o) {
+    for (const char* const end = p + n; p < end; ++p) {
+        const char c = *p;
+        if (c == '\n') {
+            if (state.emit_line_break) {
+                *o++ = '\n';
+            }
+            state.emit_line_break = state.depth == 0;
+            state.skipping_to_line_end = false;
+        } else if (state.skipping_to_line_end) {
+            continue; // a NUL ended this line's handling
+        } else if (c == '\0') {
+            state.skipping_to_line_end = true;
+        } else {
+            state.depth += c == '{'; // raised before the test...
+            if (state.depth == 0) {
+                *o++ = c;
+                state.emit_line_break = true;
+            }
+            state.depth -= c == '}'; // ...and lowered after it
+        }
+    }
+    return o;
+}
+
+// Where a piece of 64 bytes lies inside a span, for the pieces whose spans
+// are simple: no braces at all, or braces that open and close in turn from
+// depth 0 or 1. Bit i of inside is set when byte i is tested at a depth other
+// than 0 (a '}' then counts as inside). False for any other piece.
+bool find_simple_spans(const piece_masks& m, std::int64_t depth, std::uint64_t& inside) {
+    if (m.braces == 0) {
+        inside = depth != 0 ? ~std::uint64_t(0) : 0;
+        return true;
+    }
+    if (depth != 0 && depth != 1) {
+        return false;
+    }
+    // Each brace toggles between inside and outside.
+    const std::uint64_t toggled = prefix_xor(m.braces);
+    inside = depth == 0 ? toggled : ~toggled;
+    const std::uint64_t opens = m.braces & ~m.closes;
+    // Every '{' must open from outside and every '}' close from inside.
+    const bool alternating = (opens & ~inside) == 0 && (m.closes & inside) == 0;
+    inside |= m.closes;
+    return alternating;
+}
+
+// Filters a piece of 64 bytes without NULs whose spans find_simple_spans
+// found: the bytes outside are kept, and each line feed is kept when its line
+// began outside or kept something. The kept bytes are copied run by run.
+char* strip_piece(strip_state& state, const char* p, const piece_masks& m, std::uint64_t inside,
+                  char* o) {
+    const std::uint64_t outside = ~inside;
+    std::uint64_t keep = outside & ~m.line_feeds;
+    bool emit = state.emit_line_break;
+    unsigned line_start = 0;
+    for (std::uint64_t line_feeds = m.line_feeds; line_feeds != 0; line_feeds &= line_feeds - 1) {
+        const unsigned at = lowest_bit(line_feeds);
+        const std::uint64_t before = outside & ~(~std::uint64_t(0) << at);
+        emit = emit || bits_from(before, line_start) != 0;
+        keep |= std::uint64_t(emit) << at;
+        emit = (outside >> at) & 1; // the next line begins outside
+        line_start = at + 1;
+    }
+    state.emit_line_break = emit || bits_from(outside, line_start) != 0;
+    if (m.braces != 0) {
+        // A last '}' closes the span; any other brace leaves us inside.
+        state.depth = (inside & ~m.closes) >> 63;
+    }
+    while (keep != 0) {
+        const unsigned start = lowest_bit(keep);
+        const std::uint64_t past_run = keep + (keep & (0 - keep)); // clears the lowest run
+        const unsigned end = past_run != 0 ? lowest_bit(past_run) : piece_size;
+        copy_run(o, p + start, end - start);
+        o += end - start;
+        keep &= past_run;
+    }
+    return o;
+}
+
+// strip_block for one instruction set.
+std::size_t strip_block_here(strip_state& shared_state, const char* in, std::size_t size,
+                             char* out) {
+    // A local copy can live in registers: stores through a char* could
+    // otherwise touch the caller's state, so it would be reloaded after each.
+    strip_state state = shared_state;
+    const char* p = in;
+    const char* const end = in + size;
+    char* o = out;
+    // Copies may reach 64 bytes past a run; a second piece of input
+    // beyond it keeps them inside both buffers, as the output never runs
+    // ahead of the input.
+    for (; static_cast<std::size_t>(end - p) >= 2 * piece_size; p += piece_size) {
+        // Most text lies outside any span on lines that have written
+        // something: there only braces and NULs matter.
+        const bool plain = state.depth == 0 && state.emit_line_break && !state.skipping_to_line_end;
+        if (plain && copy_plain_piece(p, o)) {
+            o += piece_size;
+            continue;
+        }
+        const piece_masks m = masks_of_piece(p);
+        std::uint64_t inside = 0;
+        if (m.nuls == 0 && !state.skipping_to_line_end &&
+            find_simple_spans(m, state.depth, inside)) {
+            o = strip_piece(state, p, m, inside, o);
+        } else {
+            o = strip_bytes(state, p, piece_size, o);
+        }
+    }
+    o = strip_bytes(state, p, static_cast<std::size_t>(end - p), o);
+    shared_state = state;
+    return static_cast<std::size_t>(o - out);
+}
+
+} // namespace
