@@ -93,6 +93,9 @@ int strip_file(const std::string& input_name) {
         std::printf("Cannot create %s\n", output_name.c_str());
         return exit_failed;
     }
+    // The filter writes blocks of its own; a stream buffer would only split
+    // each into two writes.
+    std::setvbuf(out, nullptr, _IONBF, 0);
     strip_result result = strip_braces(in, out);
     if (std::fclose(in) != 0 && result == strip_result::ok) {
         result = strip_result::read_failed;

@@ -161,10 +161,17 @@ inline unsigned lowest_bit(std::uint64_t mask) {
 
 // Bit i of the result is the parity of bits 0 to i of x.
 inline std::uint64_t prefix_xor(std::uint64_t x) {
+#if defined(__PCLMUL__) && UNBRACE_SSE2
+    // Carry-less multiplication by all ones is exactly that sum.
+    const __m128i product =
+        _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(x)), _mm_set1_epi8(-1), 0);
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+#else
     for (unsigned shift = 1; shift < 64; shift *= 2) {
         x ^= x << shift;
     }
     return x;
+#endif
 }
 
 // The bits of mask from bit i up; none when i is 64.

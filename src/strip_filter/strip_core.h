@@ -36,34 +36,54 @@ char* strip_bytes(strip_state& state, const char* p, std::size_t n, char* o) {
     return o;
 }
 
-// Where a piece of 64 bytes lies inside a span, for the pieces whose spans
-// are simple: no braces at all, or braces that open and close in turn from
-// depth 0 or 1. Bit i of inside is set when byte i is tested at a depth other
-// than 0 (a '}' then counts as inside). False for any other piece.
-bool find_simple_spans(const piece_masks& m, std::int64_t depth, std::uint64_t& inside) {
+// Which bytes of a piece are tested at depth 0, as a mask, for pieces whose
+// spans are simple: no braces, or braces that open and close in turn from
+// depth 0 or 1. Moves depth past the piece. False, with depth untouched, for
+// any other piece.
+bool find_simple_spans(const piece_masks& m, std::int64_t& depth, std::uint64_t& outside) {
     if (m.braces == 0) {
-        inside = depth != 0 ? ~std::uint64_t(0) : 0;
+        outside = depth == 0 ? ~std::uint64_t(0) : 0;
         return true;
     }
     if (depth != 0 && depth != 1) {
         return false;
     }
-    // Each brace toggles between inside and outside.
+    // Each brace toggles between outside and inside; a '}' is still inside.
     const std::uint64_t toggled = prefix_xor(m.braces);
-    inside = depth == 0 ? toggled : ~toggled;
+    const std::uint64_t inside = depth == 0 ? toggled : ~toggled;
     const std::uint64_t opens = m.braces & ~m.closes;
-    // Every '{' must open from outside and every '}' close from inside.
-    const bool alternating = (opens & ~inside) == 0 && (m.closes & inside) == 0;
-    inside |= m.closes;
-    return alternating;
+    if ((opens & ~inside) != 0 || (m.closes & inside) != 0) {
+        return false; // a '{' inside or a '}' outside: nesting or a stray '}'
+    }
+    outside = ~(inside | m.closes);
+    depth = inside >> 63;
+    return true;
 }
 
-// Filters a piece of 64 bytes without NULs whose spans find_simple_spans
-// found: the bytes outside are kept, and each line feed is kept when its line
-// began outside or kept something. The kept bytes are copied run by run.
-char* strip_piece(strip_state& state, const char* p, const piece_masks& m, std::uint64_t inside,
+// The same for any piece, brace by brace: slower, but good for nesting and
+// stray braces.
+std::uint64_t find_spans_brace_by_brace(const piece_masks& m, std::int64_t& depth) {
+    std::uint64_t outside = 0;
+    unsigned from = 0; // where the stretch since the last brace begins
+    for (std::uint64_t braces = m.braces; braces != 0; braces &= braces - 1) {
+        const unsigned at = lowest_bit(braces);
+        const std::uint64_t stretch =
+            bits_from(~std::uint64_t(0), from) & ((std::uint64_t(1) << at) - 1);
+        outside |= depth == 0 ? stretch : 0;
+        const bool close = (m.closes >> at) & 1;
+        depth += !close;
+        outside |= std::uint64_t(depth == 0) << at;
+        depth -= close;
+        from = at + 1;
+    }
+    return outside | (depth == 0 ? bits_from(~std::uint64_t(0), from) : 0);
+}
+
+// Filters a piece of 64 bytes without NULs, given which of its bytes are
+// tested at depth 0: those are kept, and each line feed is kept when its line
+// began at depth 0 or kept something. The kept bytes are copied run by run.
+char* strip_piece(strip_state& state, const char* p, const piece_masks& m, std::uint64_t outside,
                   char* o) {
-    const std::uint64_t outside = ~inside;
     std::uint64_t keep = outside & ~m.line_feeds;
     bool emit = state.emit_line_break;
     unsigned line_start = 0;
@@ -76,10 +96,6 @@ char* strip_piece(strip_state& state, const char* p, const piece_masks& m, std::
         line_start = at + 1;
     }
     state.emit_line_break = emit || bits_from(outside, line_start) != 0;
-    if (m.braces != 0) {
-        // A last '}' closes the span; any other brace leaves us inside.
-        state.depth = (inside & ~m.closes) >> 63;
-    }
     while (keep != 0) {
         const unsigned start = lowest_bit(keep);
         const std::uint64_t past_run = keep + (keep & (0 - keep)); // clears the lowest run
@@ -100,25 +116,35 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
     const char* p = in;
     const char* const end = in + size;
     char* o = out;
+    bool braces_before = false; // in the last piece
     // Copies may reach 64 bytes past a run; a second piece of input
     // beyond it keeps them inside both buffers, as the output never runs
     // ahead of the input.
     for (; static_cast<std::size_t>(end - p) >= 2 * piece_size; p += piece_size) {
         // Most text lies outside any span on lines that have written
-        // something: there only braces and NULs matter.
+        // something: there only braces and NULs matter. Where braces are
+        // frequent the quick look is skipped, as it would mostly fail.
         const bool plain = state.depth == 0 && state.emit_line_break && !state.skipping_to_line_end;
-        if (plain && copy_plain_piece(p, o)) {
+        if (plain && !braces_before && copy_plain_piece(p, o)) {
             o += piece_size;
             continue;
         }
         const piece_masks m = masks_of_piece(p);
-        std::uint64_t inside = 0;
-        if (m.nuls == 0 && !state.skipping_to_line_end &&
-            find_simple_spans(m, state.depth, inside)) {
-            o = strip_piece(state, p, m, inside, o);
-        } else {
-            o = strip_bytes(state, p, piece_size, o);
+        braces_before = m.braces != 0;
+        if (plain && (m.braces | m.nuls) == 0) {
+            copy_run(o, p, piece_size);
+            o += piece_size;
+            continue;
         }
+        if (m.nuls != 0 || state.skipping_to_line_end) {
+            o = strip_bytes(state, p, piece_size, o);
+            continue;
+        }
+        std::uint64_t outside = 0;
+        if (!find_simple_spans(m, state.depth, outside)) {
+            outside = find_spans_brace_by_brace(m, state.depth);
+        }
+        o = strip_piece(state, p, m, outside, o);
     }
     o = strip_bytes(state, p, static_cast<std::size_t>(end - p), o);
     shared_state = state;
