@@ -2,19 +2,75 @@
 // console text byte for byte, the exit status and the files left behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// What differs between the shells that std::system and popen hand a command
+// to: sh here, cmd.exe on Windows.
+#ifdef _WIN32
+constexpr bool on_windows = true;
+
+std::string quoted(const std::string& word) {
+    return "\"" + word + "\"";
+}
+
+// cmd.exe /c drops the first and the last quote of a line that starts with one.
+std::string shell_line(const std::string& command) {
+    return "\"" + command + "\"";
+}
+
+int exit_status(int raw) {
+    return raw;
+}
+
+// Text as a text stream writes it: each line feed as CR LF.
+std::string as_written(const std::string& text) {
+    std::string crlf;
+    for (const char c : text) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return crlf;
+}
+
+int process_id() {
+    return _getpid();
+}
+
+std::FILE* open_pipe_to(const std::string& command) {
+    return _popen(shell_line(command).c_str(), "w");
+}
+
+int close_pipe(std::FILE* pipe) {
+    return _pclose(pipe);
+}
+
+std::string unbrace_binary() {
+    // A cross build run under Wine names it by its Unix path; Wine's Z:
+    // drive is the Unix root.
+    const std::string path = UNBRACE_BINARY;
+    return path.front() == '/' ? "Z:" + path : path;
+}
+#else
+constexpr bool on_windows = false;
 
 std::string quoted(const std::string& word) {
     std::string q = "'";
@@ -23,6 +79,35 @@ std::string quoted(const std::string& word) {
     }
     return q + "'";
 }
+
+std::string shell_line(const std::string& command) {
+    return command;
+}
+
+int exit_status(int raw) {
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::string as_written(const std::string& text) {
+    return text;
+}
+
+int process_id() {
+    return ::getpid();
+}
+
+std::FILE* open_pipe_to(const std::string& command) {
+    return ::popen(command.c_str(), "w");
+}
+
+int close_pipe(std::FILE* pipe) {
+    return ::pclose(pipe);
+}
+
+std::string unbrace_binary() {
+    return UNBRACE_BINARY;
+}
+#endif
 
 void write_file(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -45,7 +130,7 @@ class front_end : public testing::Test {
     void SetUp() override {
         const auto* test = testing::UnitTest::GetInstance()->current_test_info();
         root = fs::temp_directory_path() /
-               (std::string("unbrace_") + test->name() + "_" + std::to_string(::getpid()));
+               (std::string("unbrace_") + test->name() + "_" + std::to_string(process_id()));
         fs::remove_all(root);
         fs::create_directories(root / "work");
         fs::create_directories(root / "io");
@@ -63,14 +148,14 @@ class front_end : public testing::Test {
     run_result run(const std::vector<std::string>& args, const std::string& console_input = "",
                    const std::string& prefix = "") {
         write_file(root / "io" / "stdin", console_input);
-        std::string command = prefix + "exec " + quoted(UNBRACE_BINARY);
+        std::string command = prefix + quoted(unbrace_binary());
         for (const std::string& arg : args) {
             command.append(" ").append(quoted(arg));
         }
         command.append(" < ").append(quoted((root / "io" / "stdin").string()));
         command.append(" > ").append(quoted((root / "io" / "stdout").string()));
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(root / "io" / "stdout")};
+        const int raw = std::system(shell_line(command).c_str());
+        return {exit_status(raw), read_file(root / "io" / "stdout")};
     }
 
     // The names in the work folder, so a test can see nothing was created.
@@ -88,7 +173,7 @@ class front_end : public testing::Test {
 };
 
 const std::string sample = "keep{drop}\n{note}\nx{\nhidden\n}y\n";
-const std::string sample_stripped = "keep\n\nx\ny\n\n";
+const std::string sample_stripped = as_written("keep\n\nx\ny\n\n");
 
 TEST_F(front_end, names_the_output_by_the_first_dot_and_writes_it_there) {
     struct naming_case {
@@ -106,7 +191,8 @@ TEST_F(front_end, names_the_output_by_the_first_dot_and_writes_it_there) {
     for (const naming_case& c : cases) {
         write_file(c.input, sample);
         const run_result r = run({c.input});
-        EXPECT_EQ(r.console, std::string("Output file is ") + c.output + "\n") << c.input;
+        EXPECT_EQ(r.console, as_written(std::string("Output file is ") + c.output + "\n"))
+            << c.input;
         EXPECT_EQ(r.status, 0) << c.input;
         EXPECT_EQ(read_file(c.output), sample_stripped) << c.input;
         EXPECT_EQ(read_file(c.input), sample) << "input changed: " << c.input;
@@ -116,7 +202,7 @@ TEST_F(front_end, names_the_output_by_the_first_dot_and_writes_it_there) {
 TEST_F(front_end, asks_for_the_name_and_takes_one_word) {
     write_file("my", sample);
     const run_result r = run({}, "\n  \t\n my file.txt\n");
-    EXPECT_EQ(r.console, "Strip what file? Output file is my.strip\n");
+    EXPECT_EQ(r.console, as_written("Strip what file? Output file is my.strip\n"));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_file("my.strip"), sample_stripped);
 }
@@ -124,42 +210,87 @@ TEST_F(front_end, asks_for_the_name_and_takes_one_word) {
 TEST_F(front_end, an_empty_argument_asks_too) {
     write_file("notes.txt", sample);
     const run_result r = run({"", "ignored.txt"}, "notes.txt");
-    EXPECT_EQ(r.console, "Strip what file? Output file is notes.strip\n");
+    EXPECT_EQ(r.console, as_written("Strip what file? Output file is notes.strip\n"));
     EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(front_end, end_of_input_at_the_prompt_is_no_file) {
     const run_result r = run({}, "  \n");
-    EXPECT_EQ(r.console, "Strip what file? No File \n");
+    EXPECT_EQ(r.console, as_written("Strip what file? No File \n"));
     EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(front_end, shows_the_prompt_before_waiting_for_the_answer) {
-    // The answer is given only once the prompt has reached the console
-    // file; an unflushed prompt would leave the program reading end of input.
     write_file("notes.txt", sample);
-    const std::string stdout_path = quoted((root / "io" / "stdout").string());
-    const std::string answer = "timeout 20 sh -c 'until grep -q \"Strip what file\" \"$0\"; do "
-                               "sleep 0.02; done; echo notes.txt' " +
-                               stdout_path + " | ";
-    const std::string command = answer + quoted(UNBRACE_BINARY) + " > " + stdout_path;
-    const int raw = std::system(command.c_str());
-    EXPECT_EQ(read_file(root / "io" / "stdout"), "Strip what file? Output file is notes.strip\n");
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+    const fs::path console = root / "io" / "stdout";
+    std::FILE* answer = open_pipe_to(quoted(unbrace_binary()) + " > " + quoted(console.string()));
+    ASSERT_NE(answer, nullptr);
+    // The answer is given once the prompt has reached the console file. A
+    // prompt left in a buffer never gets there while the program waits.
+    bool prompt_seen = false;
+    for (int tries = 0; tries < 1000 && !prompt_seen; ++tries) {
+        prompt_seen = read_file(console) == "Strip what file? ";
+        if (!prompt_seen) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    std::fputs("notes.txt\n", answer);
+    const int status = exit_status(close_pipe(answer));
+    EXPECT_TRUE(prompt_seen);
+    EXPECT_EQ(read_file(console), as_written("Strip what file? Output file is notes.strip\n"));
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(front_end, reads_and_writes_text_the_way_the_platform_does) {
+    // Windows text streams turn CR LF into LF when reading, end the text at
+    // a Ctrl-Z and write each LF as CR LF; elsewhere bytes pass unchanged.
+    struct text_case {
+        const char* stem;
+        std::string input;
+        std::string output_here;
+        std::string output_on_windows;
+    };
+    const text_case cases[] = {
+        {"crlf", "a{b}c\r\nd\r\n", "ac\r\nd\r\n\n", "ac\r\nd\r\n\r\n"},
+        {"lone_cr", "a\rb{c}\n", "a\rb\n\n", "a\rb\r\n\r\n"},
+        {"ctrl_z", "ab{c}\x1a{never\nread", "ab\x1a\n", "ab\r\n"},
+        {"span_over_crlf_lines", "x{\r\nhidden\r\n}y\r\n", "x\ny\r\n\n", "x\r\ny\r\n\r\n"},
+    };
+    for (const text_case& c : cases) {
+        const std::string stem = c.stem;
+        write_file(stem + ".txt", c.input);
+        const run_result r = run({stem + ".txt"});
+        EXPECT_EQ(r.console, as_written("Output file is " + stem + ".strip\n"));
+        EXPECT_EQ(r.status, 0) << stem;
+        EXPECT_EQ(read_file(stem + ".strip"), on_windows ? c.output_on_windows : c.output_here)
+            << stem;
+    }
+}
+
+TEST_F(front_end, a_backslash_is_part_of_the_name) {
+    // On Windows it separates folders; elsewhere it is just a character.
+    if (on_windows) {
+        fs::create_directories("sub");
+    }
+    write_file("sub\\notes.txt", sample);
+    const run_result r = run({"sub\\notes.txt"});
+    EXPECT_EQ(r.console, as_written("Output file is sub\\notes.strip\n"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file("sub\\notes.strip"), sample_stripped);
 }
 
 TEST_F(front_end, further_arguments_have_no_effect) {
     write_file("a.txt", sample);
     write_file("b.txt", sample);
     const run_result r = run({"a.txt", "b.txt", "-x"});
-    EXPECT_EQ(r.console, "Output file is a.strip\n");
+    EXPECT_EQ(r.console, as_written("Output file is a.strip\n"));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(work_listing(), (std::vector<std::string>{"a.strip", "a.txt", "b.txt"}));
 }
 
 TEST_F(front_end, a_missing_input_is_no_file_and_creates_nothing) {
     const run_result r = run({"missing.txt"});
-    EXPECT_EQ(r.console, "No File missing.txt\n");
+    EXPECT_EQ(r.console, as_written("No File missing.txt\n"));
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(work_listing().empty());
 }
@@ -167,7 +298,7 @@ TEST_F(front_end, a_missing_input_is_no_file_and_creates_nothing) {
 TEST_F(front_end, a_directory_is_no_file_and_creates_nothing) {
     fs::create_directories("folder.d");
     const run_result r = run({"folder.d"});
-    EXPECT_EQ(r.console, "No File folder.d\n");
+    EXPECT_EQ(r.console, as_written("No File folder.d\n"));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(work_listing(), std::vector<std::string>{"folder.d"});
 }
@@ -175,41 +306,52 @@ TEST_F(front_end, a_directory_is_no_file_and_creates_nothing) {
 TEST_F(front_end, an_empty_input_gives_one_line_break) {
     write_file("empty.txt", "");
     const run_result r = run({"empty.txt"});
-    EXPECT_EQ(r.console, "Output file is empty.strip\n");
+    EXPECT_EQ(r.console, as_written("Output file is empty.strip\n"));
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(read_file("empty.strip"), "\n");
+    EXPECT_EQ(read_file("empty.strip"), as_written("\n"));
 }
 
 TEST_F(front_end, overwrites_an_existing_output) {
     write_file("notes.txt", "new\n");
     write_file("notes.strip", std::string(10000, 'o'));
     EXPECT_EQ(run({"notes.txt"}).status, 0);
-    EXPECT_EQ(read_file("notes.strip"), "new\n\n");
+    EXPECT_EQ(read_file("notes.strip"), as_written("new\n\n"));
 }
 
 TEST_F(front_end, takes_long_names_whole_from_argument_and_prompt) {
     const std::string stem(200, 'n');
     write_file(stem + ".txt", "a{b}c");
     const run_result from_argument = run({stem + ".txt"});
-    EXPECT_EQ(from_argument.console, "Output file is " + stem + ".strip\n");
-    EXPECT_EQ(read_file(stem + ".strip"), "ac\n");
+    EXPECT_EQ(from_argument.console, as_written("Output file is " + stem + ".strip\n"));
+    EXPECT_EQ(read_file(stem + ".strip"), as_written("ac\n"));
     fs::remove(stem + ".strip");
     const run_result from_prompt = run({}, stem + ".txt\n");
-    EXPECT_EQ(from_prompt.console, "Strip what file? Output file is " + stem + ".strip\n");
-    EXPECT_EQ(read_file(stem + ".strip"), "ac\n");
+    EXPECT_EQ(from_prompt.console,
+              as_written("Strip what file? Output file is " + stem + ".strip\n"));
+    EXPECT_EQ(read_file(stem + ".strip"), as_written("ac\n"));
 }
 
 TEST_F(front_end, refuses_to_write_over_its_own_input) {
     write_file("notes.strip", sample);
+    std::vector<std::string> stems = {"notes"};
+    // Links where the file system has them: the same file by another name.
     write_file("linked.txt", sample);
-    fs::create_hard_link("linked.txt", "linked.strip");
+    std::error_code no_link;
+    fs::create_hard_link("linked.txt", "linked.strip", no_link);
+    if (!no_link) {
+        stems.push_back("linked");
+    }
     write_file("symlinked.txt", sample);
-    fs::create_symlink("symlinked.txt", "symlinked.strip");
-    for (const std::string stem : {"notes", "linked", "symlinked"}) {
+    fs::create_symlink("symlinked.txt", "symlinked.strip", no_link);
+    if (!no_link) {
+        stems.push_back("symlinked");
+    }
+    EXPECT_TRUE(on_windows || stems.size() == 3) << "links are expected to work here";
+    for (const std::string& stem : stems) {
         const std::string input = stem == "notes" ? "notes.strip" : stem + ".txt";
         const run_result r = run({input});
-        EXPECT_EQ(r.console, "Output file is " + stem + ".strip\nOutput file " + stem +
-                                 ".strip is the input file\n");
+        EXPECT_EQ(r.console, as_written("Output file is " + stem + ".strip\nOutput file " + stem +
+                                        ".strip is the input file\n"));
         EXPECT_EQ(r.status, 2) << input;
         EXPECT_EQ(read_file(input), sample) << "input harmed: " << input;
     }
@@ -219,10 +361,13 @@ TEST_F(front_end, says_when_the_output_cannot_be_created) {
     write_file("notes.txt", sample);
     fs::create_directories("notes.strip");
     const run_result r = run({"notes.txt"});
-    EXPECT_EQ(r.console, "Output file is notes.strip\nCannot create notes.strip\n");
+    EXPECT_EQ(r.console, as_written("Output file is notes.strip\nCannot create notes.strip\n"));
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(fs::is_empty("notes.strip"));
 }
+
+// Faults that only a POSIX system lets a test cause with ease.
+#ifndef _WIN32
 
 TEST_F(front_end, says_when_the_output_folder_is_not_writable) {
     if (::geteuid() == 0) {
@@ -233,7 +378,8 @@ TEST_F(front_end, says_when_the_output_folder_is_not_writable) {
     fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
     const run_result r = run({"locked/notes.txt"});
     fs::permissions("locked", fs::perms::owner_all);
-    EXPECT_EQ(r.console, "Output file is locked/notes.strip\nCannot create locked/notes.strip\n");
+    EXPECT_EQ(r.console,
+              as_written("Output file is locked/notes.strip\nCannot create locked/notes.strip\n"));
     EXPECT_EQ(r.status, 2);
 }
 
@@ -244,7 +390,7 @@ TEST_F(front_end, says_when_writing_fails_on_a_full_disk) {
     write_file("notes.txt", sample);
     fs::create_symlink("/dev/full", "notes.strip");
     const run_result r = run({"notes.txt"});
-    EXPECT_EQ(r.console, "Output file is notes.strip\nCannot write notes.strip\n");
+    EXPECT_EQ(r.console, as_written("Output file is notes.strip\nCannot write notes.strip\n"));
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(fs::is_symlink("notes.strip")) << "only a regular output is removed";
 }
@@ -253,7 +399,7 @@ TEST_F(front_end, removes_a_partial_output_when_writing_fails) {
     // A file size limit of 8 KiB makes the writes fail part way through.
     write_file("notes.txt", std::string(200000, 'x'));
     const run_result r = run({"notes.txt"}, "", "trap '' XFSZ; ulimit -f 16; ");
-    EXPECT_EQ(r.console, "Output file is notes.strip\nCannot write notes.strip\n");
+    EXPECT_EQ(r.console, as_written("Output file is notes.strip\nCannot write notes.strip\n"));
     EXPECT_EQ(r.status, 2);
     EXPECT_FALSE(fs::exists("notes.strip"));
     EXPECT_EQ(read_file("notes.txt"), std::string(200000, 'x'));
@@ -266,7 +412,7 @@ TEST_F(front_end, says_when_reading_fails_and_leaves_no_output) {
     }
     fs::create_symlink("/proc/self/mem", "memory.txt");
     const run_result r = run({"memory.txt"});
-    EXPECT_EQ(r.console, "Output file is memory.strip\nCannot read memory.txt\n");
+    EXPECT_EQ(r.console, as_written("Output file is memory.strip\nCannot read memory.txt\n"));
     EXPECT_EQ(r.status, 2);
     EXPECT_FALSE(fs::exists("memory.strip"));
 }
@@ -276,9 +422,10 @@ TEST_F(front_end, failing_to_show_a_message_is_a_failure) {
         GTEST_SKIP() << "no /dev/full on this system";
     }
     write_file("notes.txt", sample);
-    const std::string command = quoted(UNBRACE_BINARY) + " notes.txt > /dev/full";
-    const int raw = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2);
+    const std::string command = quoted(unbrace_binary()) + " notes.txt > /dev/full";
+    EXPECT_EQ(exit_status(std::system(command.c_str())), 2);
 }
+
+#endif
 
 } // namespace

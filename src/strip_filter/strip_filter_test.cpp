@@ -139,8 +139,9 @@ TEST(strip_block, agrees_with_the_model_on_long_random_text) {
 TEST(strip_block, deep_and_negative_depths_cross_pieces) {
     const std::string deep = std::string(300, '{') + std::string(200, 'h') + std::string(299, '}') +
                              "still hidden\n" + "}shown\n" + std::string(200, 's');
-    const std::string negative = "a" + std::string(150, '}') + std::string(200, 'h') +
-                                 std::string(150, '{') + "b\n" + std::string(200, 't');
+    const std::string negative = std::string(1, 'a') + std::string(150, '}') +
+                                 std::string(200, 'h') + std::string(150, '{') + "b\n" +
+                                 std::string(200, 't');
     for (const std::string& input : {deep, negative}) {
         const std::string expected = reference_strip(input);
         EXPECT_EQ(strip_in_blocks(input, 1 << 16), expected);
@@ -202,12 +203,18 @@ TEST(strip_braces, strips_a_stream_larger_than_its_blocks) {
     std::fclose(out);
 }
 
+// A file of the given name in the test's temporary folder, opened in mode.
+std::FILE* open_temporary(const char* name, const char* mode) {
+    return std::fopen((testing::TempDir() + name).c_str(), mode);
+}
+
 TEST(strip_braces, stops_and_says_so_when_reading_fails) {
-    std::FILE* write_only = std::tmpfile(); // reading it fails at once
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows's C library gives no error for reading a write-only stream";
+#endif
+    std::FILE* in = open_temporary("unbrace_write_only", "w"); // reading it fails at once
     std::FILE* out = std::tmpfile();
-    ASSERT_TRUE(write_only != nullptr && out != nullptr);
-    std::FILE* in = std::freopen(nullptr, "w", write_only);
-    ASSERT_NE(in, nullptr);
+    ASSERT_TRUE(in != nullptr && out != nullptr);
     EXPECT_EQ(strip_braces(in, out), strip_result::read_failed);
     std::fclose(in);
     std::fclose(out);
@@ -215,15 +222,17 @@ TEST(strip_braces, stops_and_says_so_when_reading_fails) {
 
 TEST(strip_braces, says_so_when_writing_fails) {
     std::FILE* in = stream_holding("text{note}\n");
-    std::FILE* read_only = std::tmpfile();
-    ASSERT_TRUE(in != nullptr && read_only != nullptr);
-    std::FILE* out = std::freopen(nullptr, "r", read_only);
+    std::FILE* created = open_temporary("unbrace_read_only", "w");
+    ASSERT_TRUE(in != nullptr && created != nullptr);
+    std::fclose(created);
+    std::FILE* out = open_temporary("unbrace_read_only", "r"); // writing it fails
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(strip_braces(in, out), strip_result::write_failed);
     std::fclose(in);
     std::fclose(out);
 }
 
+#ifndef _WIN32
 TEST(strip_braces, says_so_when_the_disk_is_full) {
     std::FILE* out = std::fopen("/dev/full", "w");
     if (out == nullptr) {
@@ -235,5 +244,6 @@ TEST(strip_braces, says_so_when_the_disk_is_full) {
     std::fclose(in);
     std::fclose(out);
 }
+#endif
 
 } // namespace
