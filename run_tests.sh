@@ -6,16 +6,20 @@ set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 2)
 
-run_suite() {
-    echo "== $1"
-    cmake --preset "$1" -DUNBRACE_WARNINGS_AS_ERRORS=ON >/dev/null
-    cmake --build --preset "$1" --parallel "$jobs"
-    ctest --preset "$1" --parallel "$jobs"
+run_suite() { # preset, then any ctest options
+    local preset=$1
+    shift
+    echo "== $preset"
+    cmake --preset "$preset" -DUNBRACE_WARNINGS_AS_ERRORS=ON >/dev/null
+    cmake --build --preset "$preset" --parallel "$jobs"
+    ctest --preset "$preset" --parallel "$jobs" "$@"
 }
 
-for preset in release sse2 portable; do
-    run_suite "$preset"
-done
+run_suite release
+# The other filter builds differ from release only in the filter: memcheck
+# has nothing new to say about them.
+run_suite sse2 --label-exclude memcheck
+run_suite portable --label-exclude memcheck
 
 wine=/usr/lib/wine/wine64
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ -x "$wine" ]; then

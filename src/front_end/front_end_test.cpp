@@ -13,9 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "reference_strip.h"
+
 #ifdef _WIN32
 #include <process.h>
 #else
+#include <csignal>
+
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -97,6 +101,8 @@ int process_id() {
 }
 
 std::FILE* open_pipe_to(const std::string& command) {
+    // A program that died early must fail the test, not kill it.
+    std::signal(SIGPIPE, SIG_IGN);
     return ::popen(command.c_str(), "w");
 }
 
@@ -108,6 +114,14 @@ std::string unbrace_binary() {
     return UNBRACE_BINARY;
 }
 #endif
+
+// The command that runs unbrace: its path, after the wrapper (valgrind, say)
+// that UNBRACE_TEST_WRAPPER may name.
+std::string unbrace_command() {
+    const char* wrapper = std::getenv("UNBRACE_TEST_WRAPPER");
+    return (wrapper != nullptr ? std::string(wrapper) + " " : std::string()) +
+           quoted(unbrace_binary());
+}
 
 void write_file(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -148,7 +162,7 @@ class front_end : public testing::Test {
     run_result run(const std::vector<std::string>& args, const std::string& console_input = "",
                    const std::string& prefix = "") {
         write_file(root / "io" / "stdin", console_input);
-        std::string command = prefix + quoted(unbrace_binary());
+        std::string command = prefix + unbrace_command();
         for (const std::string& arg : args) {
             command.append(" ").append(quoted(arg));
         }
@@ -223,7 +237,7 @@ TEST_F(front_end, end_of_input_at_the_prompt_is_no_file) {
 TEST_F(front_end, shows_the_prompt_before_waiting_for_the_answer) {
     write_file("notes.txt", sample);
     const fs::path console = root / "io" / "stdout";
-    std::FILE* answer = open_pipe_to(quoted(unbrace_binary()) + " > " + quoted(console.string()));
+    std::FILE* answer = open_pipe_to(unbrace_command() + " > " + quoted(console.string()));
     ASSERT_NE(answer, nullptr);
     // The answer is given once the prompt has reached the console file. A
     // prompt left in a buffer never gets there while the program waits.
@@ -366,17 +380,58 @@ TEST_F(front_end, says_when_the_output_cannot_be_created) {
     EXPECT_TRUE(fs::is_empty("notes.strip"));
 }
 
+// Inputs no one writes on purpose; each must end, quickly, with what the rule
+// gives. They avoid CR LF pairs and Ctrl-Z, which a Windows text stream
+// changes, so one expectation holds on every platform.
+TEST_F(front_end, survives_hostile_inputs) {
+    std::string binary;
+    std::uint32_t x = 12345;
+    while (binary.size() < (1 << 20)) {
+        x = x * 1103515245u + 12345u;
+        const char c = static_cast<char>(x >> 24);
+        binary += c == '\x1a' || c == '\r' ? '\0' : c;
+    }
+    binary += std::string(300, '\0') + std::string(300, '\xff');
+    struct hostile_case {
+        const char* stem;
+        std::string input;
+    };
+    const hostile_case cases[] = {
+        {"nested", "a" + std::string(3000000, '{') + "b" + std::string(3000000, '}') + "c"},
+        {"closes", std::string(1000000, '}')},
+        {"binary", binary},
+        {"carriage_returns", std::string(100000, '\r')},
+    };
+    for (const hostile_case& c : cases) {
+        const std::string stem = c.stem;
+        write_file(stem + ".txt", c.input);
+        const run_result r = run({stem + ".txt"});
+        EXPECT_EQ(r.console, as_written("Output file is " + stem + ".strip\n"));
+        EXPECT_EQ(r.status, 0) << stem;
+        EXPECT_EQ(read_file(stem + ".strip"), as_written(reference_strip(c.input))) << stem;
+    }
+    EXPECT_EQ(reference_strip(cases[0].input), "ac\n");
+    EXPECT_EQ(reference_strip(cases[1].input), "}\n");
+}
+
 // Faults that only a POSIX system lets a test cause with ease.
 #ifndef _WIN32
 
 TEST_F(front_end, says_when_the_output_folder_is_not_writable) {
+    // Root may write anywhere, so as root the program runs as nobody.
+    std::string as_user;
     if (::geteuid() == 0) {
-        GTEST_SKIP() << "root may write into any folder";
+        if (std::system("command -v setpriv > /dev/null") != 0) {
+            GTEST_SKIP() << "running as root without setpriv to drop privileges";
+        }
+        as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     }
     fs::create_directories("locked");
     write_file("locked/notes.txt", sample);
-    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
-    const run_result r = run({"locked/notes.txt"});
+    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    const run_result r = run({"locked/notes.txt"}, "", as_user);
     fs::permissions("locked", fs::perms::owner_all);
     EXPECT_EQ(r.console,
               as_written("Output file is locked/notes.strip\nCannot create locked/notes.strip\n"));
@@ -387,12 +442,33 @@ TEST_F(front_end, says_when_writing_fails_on_a_full_disk) {
     if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full on this system";
     }
-    write_file("notes.txt", sample);
-    fs::create_symlink("/dev/full", "notes.strip");
-    const run_result r = run({"notes.txt"});
-    EXPECT_EQ(r.console, as_written("Output file is notes.strip\nCannot write notes.strip\n"));
-    EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(fs::is_symlink("notes.strip")) << "only a regular output is removed";
+    // Outputs of one byte, a few bytes, and many blocks.
+    const std::string inputs[] = {"", sample, std::string(3 << 20, 'x')};
+    for (const std::string& input : inputs) {
+        write_file("notes.txt", input);
+        fs::remove("notes.strip");
+        fs::create_symlink("/dev/full", "notes.strip");
+        const run_result r = run({"notes.txt"});
+        EXPECT_EQ(r.console, as_written("Output file is notes.strip\nCannot write notes.strip\n"))
+            << input.size() << " bytes in";
+        EXPECT_EQ(r.status, 2) << input.size() << " bytes in";
+        EXPECT_TRUE(fs::is_symlink("notes.strip")) << "only a regular output is removed";
+    }
+}
+
+TEST_F(front_end, strips_an_input_that_is_a_pipe) {
+    if (std::system("command -v mkfifo > /dev/null") != 0) {
+        GTEST_SKIP() << "no mkfifo";
+    }
+    ASSERT_EQ(std::system("mkfifo pipe.txt"), 0);
+    // The writer gives up after a while, so a reader that never comes
+    // cannot leave it behind.
+    const run_result r = run({"pipe.txt"}, "",
+                             "timeout 20 sh -c \"printf 'a{b}c\\n' > pipe.txt\" "
+                             "< /dev/null > /dev/null 2>&1 & ");
+    EXPECT_EQ(r.console, "Output file is pipe.strip\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file("pipe.strip"), "ac\n\n");
 }
 
 TEST_F(front_end, removes_a_partial_output_when_writing_fails) {
@@ -422,7 +498,7 @@ TEST_F(front_end, failing_to_show_a_message_is_a_failure) {
         GTEST_SKIP() << "no /dev/full on this system";
     }
     write_file("notes.txt", sample);
-    const std::string command = quoted(unbrace_binary()) + " notes.txt > /dev/full";
+    const std::string command = unbrace_command() + " notes.txt > /dev/full";
     EXPECT_EQ(exit_status(std::system(command.c_str())), 2);
 }
 

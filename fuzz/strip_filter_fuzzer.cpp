@@ -1,0 +1,59 @@
+// libFuzzer target for the filter. The first 8 bytes of the data choose how
+// the rest is cut into blocks; the rest is the text. The output must be the
+// same in those blocks, in one block, and by the plain model of the rule.
+// Every block and its output get a heap buffer of exactly their size, so the
+// address sanitizer sees any read or write past them.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "reference_strip.h"
+#include "strip_filter.h"
+
+namespace {
+
+// cuts == 0 asks for one block.
+std::string strip_in_exact_buffers(const std::uint8_t* text, std::size_t size,
+                                   std::uint64_t cuts) {
+    strip_state state;
+    std::string output;
+    for (std::size_t at = 0; at < size;) {
+        std::size_t want = size;
+        if (cuts != 0) {
+            // Block sizes from 1 to 512, small ones as often as large.
+            cuts = cuts * 6364136223846793005u + 1442695040888963407u;
+            want = 1 + ((cuts >> 33) % ((cuts >> 63) != 0 ? 8 : 512));
+        }
+        const std::size_t n = want < size - at ? want : size - at;
+        std::vector<char> in(text + at, text + at + n);
+        std::vector<char> out(n);
+        output.append(out.data(), strip_block(state, in.data(), n, out.data()));
+        at += n;
+    }
+    std::vector<char> last(1);
+    output.append(last.data(), strip_end(state, last.data()));
+    return output;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::uint64_t cuts = 1;
+    const std::size_t seed_size = size < 8 ? size : 8;
+    std::memcpy(&cuts, data, seed_size);
+    cuts |= 1; // never 0, which would mean one block
+    const std::uint8_t* text = data + seed_size;
+    const std::size_t text_size = size - seed_size;
+
+    const std::string model =
+        reference_strip(std::string_view(reinterpret_cast<const char*>(text), text_size));
+    const std::string whole = strip_in_exact_buffers(text, text_size, 0);
+    const std::string cut = strip_in_exact_buffers(text, text_size, cuts);
+    if (whole != model || cut != model) {
+        std::abort();
+    }
+    return 0;
+}
