@@ -397,7 +397,8 @@ TEST_F(front_end, survives_hostile_inputs) {
         std::string input;
     };
     const hostile_case cases[] = {
-        {"nested", "a" + std::string(3000000, '{') + "b" + std::string(3000000, '}') + "c"},
+        {"nested",
+         std::string(1, 'a') + std::string(3000000, '{') + "b" + std::string(3000000, '}') + "c"},
         {"closes", std::string(1000000, '}')},
         {"binary", binary},
         {"carriage_returns", std::string(100000, '\r')},

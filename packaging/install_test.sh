@@ -1,0 +1,25 @@
+#!/bin/sh
+# Installs a build into a fresh prefix, strips a file with the installed
+# unbrace and renders the installed manual page with every warning on.
+#   install_test.sh BUILD_DIR      exit 77: skipped (no man)
+set -eu
+build=$1
+command -v man >/dev/null || { echo "no man to render the page"; exit 77; }
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+mkdir "$prefix/work"
+cd "$prefix/work"
+printf 'keep{drop}\n{note}\n' >notes.txt
+said=$("$prefix/bin/unbrace" notes.txt)
+[ "$said" = "Output file is notes.strip" ] || { echo "unbrace said: $said"; exit 1; }
+printf 'keep\n\n\n' >expected
+cmp notes.strip expected
+
+page=$prefix/share/man/man1/unbrace.1
+[ -f "$page" ] || { echo "no page at $page"; exit 1; }
+warnings=$(man --warnings=all -l "$page" 2>&1 >/dev/null)
+[ -z "$warnings" ] || { echo "man warns: $warnings"; exit 1; }
+MANWIDTH=200 man -l "$page" | grep -q "Strip what file?" || { echo "the page lacks the prompt"; exit 1; }
+echo "installed unbrace and its page work"
