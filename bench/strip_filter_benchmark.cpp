@@ -1,5 +1,6 @@
 // The filter core over in-memory text of each kind, beside memcpy of the same
-// buffer, in bytes per second. UNBRACE_BENCH_MIB sets the size (default 64).
+// buffer and the plain model of the rule, in bytes per second. UNBRACE_BENCH_MIB sets the size
+// (default 64).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "bench_inputs.h"
+#include "reference_strip.h"
 #include "strip_filter.h"
 
 namespace {
@@ -42,6 +44,16 @@ void strip(benchmark::State& state, bench_input kind) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
 }
 
+// The rule written plainly, record by record: what the filter is measured
+// against.
+void plain_rule(benchmark::State& state, bench_input kind) {
+    const std::string& input = input_of(kind);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(reference_strip(input));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+
 void copy(benchmark::State& state, bench_input kind) {
     const std::string& input = input_of(kind);
     std::vector<char> out(block);
@@ -55,6 +67,9 @@ void copy(benchmark::State& state, bench_input kind) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
 }
 
+BENCHMARK_CAPTURE(plain_rule, sparse, bench_input::sparse)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(plain_rule, one_line, bench_input::one_line)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(plain_rule, dense, bench_input::dense)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(copy, sparse, bench_input::sparse)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(strip, sparse, bench_input::sparse)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(copy, one_line, bench_input::one_line)->Unit(benchmark::kMillisecond);
