@@ -16,8 +16,7 @@
 namespace {
 
 // cuts == 0 asks for one block.
-std::string strip_in_exact_buffers(const std::uint8_t* text, std::size_t size,
-                                   std::uint64_t cuts) {
+std::string strip_in_exact_buffers(const std::uint8_t* text, std::size_t size, std::uint64_t cuts) {
     strip_state state;
     std::string output;
     for (std::size_t at = 0; at < size;) {

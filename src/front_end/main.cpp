@@ -94,7 +94,8 @@ int strip_file(const std::string& input_name) {
         return exit_failed;
     }
     // The filter writes blocks of its own; a stream buffer would only split
-    // each into two writes.
+    // each into two writes. Should this fail, the buffer stays: slower, as
+    // correct.
     std::setvbuf(out, nullptr, _IONBF, 0);
     strip_result result = strip_braces(in, out);
     if (std::fclose(in) != 0 && result == strip_result::ok) {
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
     }
     int status = strip_file(input_name);
     // Messages that never reached the console are a failure too.
-    if (std::fflush(stdout) != 0 && status == exit_done) {
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == exit_done) {
         status = exit_failed;
     }
     return status;
