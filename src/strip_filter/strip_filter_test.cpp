@@ -151,6 +151,27 @@ TEST(strip_block, deep_and_negative_depths_cross_pieces) {
     EXPECT_EQ(reference_strip(deep), "\nshown\n" + std::string(200, 's') + "\n");
 }
 
+// Depths whose low 32 bits are zero: a path that kept depth in fewer bits
+// would take them for depth 0 and write what is hidden.
+TEST(strip_block, keeps_depth_in_64_bits) {
+    const std::string text = std::string(200, 'h') + "{a}\n}b{c\n" + std::string(200, 'h');
+    for (const std::int64_t depth : {std::int64_t{1} << 32, -(std::int64_t{1} << 32)}) {
+        for (const std::size_t block : {std::size_t{1} << 16, std::size_t{1}, std::size_t{130}}) {
+            strip_state state;
+            state.depth = depth;
+            state.emit_line_break = false;
+            std::vector<char> out(block);
+            std::size_t written = 0;
+            for (std::size_t at = 0; at < text.size(); at += block) {
+                const std::size_t size = std::min(block, text.size() - at);
+                written += strip_block(state, text.data() + at, size, out.data());
+            }
+            EXPECT_EQ(written, 0u) << "depth " << depth << " block " << block;
+            EXPECT_EQ(state.depth, depth) << "block " << block;
+        }
+    }
+}
+
 TEST(strip_block, a_long_line_is_handled_whole) {
     std::string line;
     for (int i = 0; i < 100000; ++i) {
