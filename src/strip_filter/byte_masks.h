@@ -1,7 +1,7 @@
 // What the filter needs to know about a piece of 64 bytes, as bit masks (bit
-// i for byte i), and the copies that move the bytes it keeps. SSE2 on x86-64
-// works 16 bytes at a time; elsewhere, or with UNBRACE_PORTABLE_FILTER, plain
-// loops give the same masks.
+// i for byte i), and the copies that move the bytes it keeps. On x86-64
+// SSE2 works 16 bytes at a time, and AVX2 32 where this is built for it;
+// elsewhere, or with UNBRACE_PORTABLE_FILTER, plain loops give the same.
 #pragma once
 
 #include <cstddef>
@@ -115,7 +115,8 @@ inline bool copy_plain_piece(const char* p, char* out) {
 }
 
 // Copies n bytes, n at most 64, as one copy of 64: it may read and write up
-// to 64 bytes past them, so the caller must have that room on both sides.
+// to 64 bytes past where the n end, so the caller must have that room on both
+// sides.
 // A fixed length leaves no branch to guess wrong.
 inline void copy_run(char* out, const char* src, unsigned) {
     for (unsigned i = 0; i < piece_size; i += 16) {
