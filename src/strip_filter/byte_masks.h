@@ -29,102 +29,96 @@ struct piece_masks {
 
 #if UNBRACE_SSE2
 
-inline __m128i load16(const char* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-
-inline void store16(char* p, __m128i v) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-}
-
-inline std::uint64_t bits_of(__m128i v, unsigned shift) {
-    return std::uint64_t(unsigned(_mm_movemask_epi8(v))) << shift;
-}
-
+// The few vector operations the filter needs, at the widest width this
+// build has: 32 bytes with AVX2, 16 with SSE2.
 #if defined(__AVX2__)
+using vector = __m256i;
+constexpr unsigned vector_size = 32;
 
-inline __m256i load32(const char* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+inline vector load(const char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const vector*>(p));
 }
 
-inline std::uint64_t bits_of(__m256i v, unsigned shift) {
-    return std::uint64_t(unsigned(_mm256_movemask_epi8(v))) << shift;
+inline void store(char* p, vector v) {
+    _mm256_storeu_si256(reinterpret_cast<vector*>(p), v);
 }
 
-inline piece_masks masks_of_piece(const char* p) {
-    piece_masks m{0, 0, 0, 0};
-    for (unsigned i = 0; i < piece_size; i += 32) {
-        const __m256i v = load32(p + i);
-        const __m256i closes = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('}'));
-        m.braces |=
-            bits_of(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('{')), closes), i);
-        m.closes |= bits_of(closes, i);
-        m.line_feeds |= bits_of(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')), i);
-        m.nuls |= bits_of(_mm256_cmpeq_epi8(v, _mm256_setzero_si256()), i);
-    }
-    return m;
+inline vector bytes_equal(vector v, char c) {
+    return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
 }
 
-inline bool copy_plain_piece(const char* p, char* out) {
-    __m256i special = _mm256_setzero_si256();
-    for (unsigned i = 0; i < piece_size; i += 32) {
-        const __m256i v = load32(p + i);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v);
-        const __m256i braces = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('{')),
-                                               _mm256_cmpeq_epi8(v, _mm256_set1_epi8('}')));
-        special = _mm256_or_si256(
-            special, _mm256_or_si256(braces, _mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
-    }
-    return _mm256_testz_si256(special, special) != 0;
+inline vector either(vector a, vector b) {
+    return _mm256_or_si256(a, b);
 }
 
-inline void copy_run(char* out, const char* src, unsigned) {
-    for (unsigned i = 0; i < piece_size; i += 32) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), load32(src + i));
-    }
+inline std::uint32_t bits_of(vector v) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
 }
-
 #else
+using vector = __m128i;
+constexpr unsigned vector_size = 16;
+
+inline vector load(const char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const vector*>(p));
+}
+
+inline void store(char* p, vector v) {
+    _mm_storeu_si128(reinterpret_cast<vector*>(p), v);
+}
+
+inline vector bytes_equal(vector v, char c) {
+    return _mm_cmpeq_epi8(v, _mm_set1_epi8(c));
+}
+
+inline vector either(vector a, vector b) {
+    return _mm_or_si128(a, b);
+}
+
+inline std::uint32_t bits_of(vector v) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
+}
+#endif
 
 inline piece_masks masks_of_piece(const char* p) {
     piece_masks m{0, 0, 0, 0};
-    for (unsigned i = 0; i < piece_size; i += 16) {
-        const __m128i v = load16(p + i);
-        const __m128i closes = _mm_cmpeq_epi8(v, _mm_set1_epi8('}'));
-        m.braces |= bits_of(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), closes), i);
-        m.closes |= bits_of(closes, i);
-        m.line_feeds |= bits_of(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), i);
-        m.nuls |= bits_of(_mm_cmpeq_epi8(v, _mm_setzero_si128()), i);
+    for (unsigned i = 0; i < piece_size; i += vector_size) {
+        const vector v = load(p + i);
+        const vector closes = bytes_equal(v, '}');
+        m.braces |= std::uint64_t(bits_of(either(bytes_equal(v, '{'), closes))) << i;
+        m.closes |= std::uint64_t(bits_of(closes)) << i;
+        m.line_feeds |= std::uint64_t(bits_of(bytes_equal(v, '\n'))) << i;
+        m.nuls |= std::uint64_t(bits_of(bytes_equal(v, '\0'))) << i;
     }
     return m;
+}
+
+// The braces and NULs of v.
+inline vector braces_and_nuls(vector v) {
+    return either(either(bytes_equal(v, '{'), bytes_equal(v, '}')), bytes_equal(v, '\0'));
 }
 
 // Copies the 64 bytes at p to out if none is a brace or a NUL, and says
 // whether it did.
 inline bool copy_plain_piece(const char* p, char* out) {
-    __m128i special = _mm_setzero_si128();
-    for (unsigned i = 0; i < piece_size; i += 16) {
-        const __m128i v = load16(p + i);
-        store16(out + i, v);
-        const __m128i braces = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')),
-                                            _mm_cmpeq_epi8(v, _mm_set1_epi8('}')));
-        special =
-            _mm_or_si128(special, _mm_or_si128(braces, _mm_cmpeq_epi8(v, _mm_setzero_si128())));
+    vector v = load(p);
+    store(out, v);
+    vector special = braces_and_nuls(v);
+    for (unsigned i = vector_size; i < piece_size; i += vector_size) {
+        v = load(p + i);
+        store(out + i, v);
+        special = either(special, braces_and_nuls(v));
     }
-    return _mm_movemask_epi8(special) == 0;
+    return bits_of(special) == 0;
 }
 
 // Copies n bytes, n at most 64, as one copy of 64: it may read and write up
 // to 64 bytes past where the n end, so the caller must have that room on both
-// sides.
-// A fixed length leaves no branch to guess wrong.
+// sides. A fixed length leaves no branch to guess wrong.
 inline void copy_run(char* out, const char* src, unsigned) {
-    for (unsigned i = 0; i < piece_size; i += 16) {
-        store16(out + i, load16(src + i));
+    for (unsigned i = 0; i < piece_size; i += vector_size) {
+        store(out + i, load(src + i));
     }
 }
-
-#endif // __AVX2__
 
 #else
 
