@@ -115,12 +115,11 @@ std::string unbrace_binary() {
 }
 #endif
 
-// The command that runs unbrace: its path, after the wrapper (valgrind, say)
-// that UNBRACE_TEST_WRAPPER may name.
-std::string unbrace_command() {
+// The command that runs the unbrace at binary: its path, after the wrapper
+// (valgrind, say) that UNBRACE_TEST_WRAPPER may name.
+std::string unbrace_command(const std::string& binary = unbrace_binary()) {
     const char* wrapper = std::getenv("UNBRACE_TEST_WRAPPER");
-    return (wrapper != nullptr ? std::string(wrapper) + " " : std::string()) +
-           quoted(unbrace_binary());
+    return (wrapper != nullptr ? std::string(wrapper) + " " : std::string()) + quoted(binary);
 }
 
 void write_file(const fs::path& path, const std::string& text) {
@@ -162,7 +161,7 @@ class front_end : public testing::Test {
     run_result run(const std::vector<std::string>& args, const std::string& console_input = "",
                    const std::string& prefix = "") {
         write_file(root / "io" / "stdin", console_input);
-        std::string command = prefix + unbrace_command();
+        std::string command = prefix + unbrace_command(binary);
         for (const std::string& arg : args) {
             command.append(" ").append(quoted(arg));
         }
@@ -184,6 +183,7 @@ class front_end : public testing::Test {
 
     fs::path root;
     fs::path saved_directory;
+    std::string binary = unbrace_binary(); // the unbrace that run() starts
 };
 
 const std::string sample = "keep{drop}\n{note}\nx{\nhidden\n}y\n";
@@ -419,13 +419,30 @@ TEST_F(front_end, survives_hostile_inputs) {
 #ifndef _WIN32
 
 TEST_F(front_end, says_when_the_output_folder_is_not_writable) {
-    // Root may write anywhere, so as root the program runs as nobody.
+    // Root may write anywhere, so as root the program runs as nobody: a copy
+    // of it in the test's own folder, as the build tree may lie where nobody
+    // cannot reach (a clone in /root, say), and a wrapper such as valgrind
+    // would then fail to start it.
     std::string as_user;
     if (::geteuid() == 0) {
         if (std::system("command -v setpriv > /dev/null") != 0) {
             GTEST_SKIP() << "running as root without setpriv to drop privileges";
         }
         as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        const fs::perms reachable = fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec;
+        fs::create_directories(root / "bin");
+        fs::copy_file(unbrace_binary(), root / "bin" / "unbrace");
+        for (const fs::path& p : {root, root / "work", root / "bin", root / "bin" / "unbrace"}) {
+            fs::permissions(p, reachable);
+        }
+        if (std::system(
+                (as_user + "test -x " + quoted((root / "bin" / "unbrace").string())).c_str()) !=
+            0) {
+            GTEST_SKIP() << "nobody cannot reach " << root << " (a private temporary folder?)";
+        }
+        binary = (root / "bin" / "unbrace").string();
     }
     fs::create_directories("locked");
     write_file("locked/notes.txt", sample);
@@ -437,6 +454,7 @@ TEST_F(front_end, says_when_the_output_folder_is_not_writable) {
     EXPECT_EQ(r.console,
               as_written("Output file is locked/notes.strip\nCannot create locked/notes.strip\n"));
     EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(read_file("locked/notes.txt"), sample);
 }
 
 TEST_F(front_end, says_when_writing_fails_on_a_full_disk) {

@@ -3,15 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "reference_strip.h"
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 using namespace std::string_literals;
 
 namespace {
+
+int process_id() {
+#ifdef _WIN32
+    return _getpid();
+#else
+    return getpid();
+#endif
+}
 
 // Runs the block filter over input cut into pieces of block bytes.
 std::string strip_in_blocks(const std::string& input, std::size_t block) {
@@ -224,16 +239,36 @@ TEST(strip_braces, strips_a_stream_larger_than_its_blocks) {
     std::fclose(out);
 }
 
-// A file of the given name in the test's temporary folder, opened in mode.
-std::FILE* open_temporary(const char* name, const char* mode) {
-    return std::fopen((testing::TempDir() + name).c_str(), mode);
-}
+// Failing streams need files of their own: each test gets a folder of its
+// own, named after the process and the test so that runs by other users or
+// at the same time never meet, and removed whatever the outcome.
+class strip_braces_failing : public testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        folder = std::filesystem::temp_directory_path() /
+                 ("unbrace_strip_filter_" + std::to_string(process_id()) + "_" + test->name());
+        std::filesystem::remove_all(folder);
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+    }
 
-TEST(strip_braces, stops_and_says_so_when_reading_fails) {
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    std::FILE* open_in_folder(const char* name, const char* mode) {
+        return std::fopen((folder / name).string().c_str(), mode);
+    }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(strip_braces_failing, stops_and_says_so_when_reading_fails) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows's C library gives no error for reading a write-only stream";
 #endif
-    std::FILE* in = open_temporary("unbrace_write_only", "w"); // reading it fails at once
+    std::FILE* in = open_in_folder("write_only", "w"); // reading it fails at once
     std::FILE* out = std::tmpfile();
     ASSERT_TRUE(in != nullptr && out != nullptr);
     EXPECT_EQ(strip_braces(in, out), strip_result::read_failed);
@@ -241,12 +276,12 @@ TEST(strip_braces, stops_and_says_so_when_reading_fails) {
     std::fclose(out);
 }
 
-TEST(strip_braces, says_so_when_writing_fails) {
+TEST_F(strip_braces_failing, says_so_when_writing_fails) {
     std::FILE* in = stream_holding("text{note}\n");
-    std::FILE* created = open_temporary("unbrace_read_only", "w");
+    std::FILE* created = open_in_folder("read_only", "w");
     ASSERT_TRUE(in != nullptr && created != nullptr);
     std::fclose(created);
-    std::FILE* out = open_temporary("unbrace_read_only", "r"); // writing it fails
+    std::FILE* out = open_in_folder("read_only", "r"); // writing it fails
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(strip_braces(in, out), strip_result::write_failed);
     std::fclose(in);
