@@ -20,6 +20,7 @@
 #else
 #include <csignal>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -457,21 +458,200 @@ TEST_F(front_end, says_when_the_output_folder_is_not_writable) {
     EXPECT_EQ(read_file("locked/notes.txt"), sample);
 }
 
-TEST_F(front_end, says_when_writing_fails_on_a_full_disk) {
-    if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full on this system";
+TEST_F(front_end, a_failed_write_keeps_the_earlier_output) {
+    // A file size limit makes writes fail, at the first block or part way.
+    // It must leave room for the console file.
+    struct limit_case {
+        const char* limit_in_blocks;
+        std::string input;
+    };
+    const limit_case cases[] = {
+        {"1", std::string(3 << 20, 'x')},
+        {"16", std::string(200000, 'x')},
+    };
+    for (const limit_case& c : cases) {
+        write_file("notes.txt", c.input);
+        write_file("notes.strip", "earlier output\n");
+        const run_result r = run(
+            {"notes.txt"}, "", std::string("trap '' XFSZ; ulimit -f ") + c.limit_in_blocks + "; ");
+        const std::string what = std::to_string(c.input.size()) + " bytes in";
+        EXPECT_EQ(r.console, as_written("Output file is notes.strip\nCannot write notes.strip\n"))
+            << what;
+        EXPECT_EQ(r.status, 2) << what;
+        EXPECT_EQ(read_file("notes.strip"), "earlier output\n") << what;
+        EXPECT_EQ(read_file("notes.txt"), c.input) << what;
+        EXPECT_EQ(work_listing(), (std::vector<std::string>{"notes.strip", "notes.txt"})) << what;
     }
-    // Outputs of one byte, a few bytes, and many blocks.
-    const std::string inputs[] = {"", sample, std::string(3 << 20, 'x')};
-    for (const std::string& input : inputs) {
+}
+
+TEST_F(front_end, writes_a_device_in_place_and_says_when_it_is_full) {
+    // Only root may make a device node; /dev/full itself may not be renamed.
+    if (::geteuid() != 0 || std::system("mknod notes.strip c 1 7 2> /dev/null") != 0) {
+        GTEST_SKIP() << "cannot make a device node here";
+    }
+    if (std::FILE* device = std::fopen("notes.strip", "w")) {
+        std::fclose(device);
+    } else {
+        GTEST_SKIP() << "device nodes do not open here (a nodev mount)";
+    }
+    // Outputs of one byte, a few bytes, and many blocks: each failure is
+    // seen, the last one only when the stream is flushed.
+    for (const std::string& input : {std::string(), sample, std::string(3 << 20, 'x')}) {
         write_file("notes.txt", input);
-        fs::remove("notes.strip");
-        fs::create_symlink("/dev/full", "notes.strip");
         const run_result r = run({"notes.txt"});
         EXPECT_EQ(r.console, as_written("Output file is notes.strip\nCannot write notes.strip\n"))
             << input.size() << " bytes in";
         EXPECT_EQ(r.status, 2) << input.size() << " bytes in";
-        EXPECT_TRUE(fs::is_symlink("notes.strip")) << "only a regular output is removed";
+        EXPECT_EQ(fs::status("notes.strip").type(), fs::file_type::character) << "device replaced";
+        EXPECT_EQ(work_listing(), (std::vector<std::string>{"notes.strip", "notes.txt"}));
+    }
+}
+
+TEST_F(front_end, replaces_a_planted_link_and_leaves_what_it_led_to) {
+    write_file("report.txt", sample);
+    write_file("victim.rc", "precious\n");
+    for (const char* how : {"ln -s victim.rc report.strip", "ln victim.rc report.strip"}) {
+        fs::remove("report.strip");
+        ASSERT_EQ(std::system(how), 0);
+        const run_result r = run({"report.txt"});
+        EXPECT_EQ(r.console, "Output file is report.strip\n") << how;
+        EXPECT_EQ(r.status, 0) << how;
+        EXPECT_FALSE(fs::is_symlink("report.strip")) << how;
+        EXPECT_EQ(read_file("report.strip"), sample_stripped) << how;
+        EXPECT_EQ(read_file("victim.rc"), "precious\n") << "written through: " << how;
+    }
+    // A failing run leaves the planted link, and the file it leads to, alone.
+    fs::remove("report.strip");
+    fs::create_symlink("victim.rc", "report.strip");
+    write_file("report.txt", std::string(3 << 20, 'x'));
+    const run_result r = run({"report.txt"}, "", "trap '' XFSZ; ulimit -f 1; ");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(fs::is_symlink("report.strip"));
+    EXPECT_EQ(read_file("victim.rc"), "precious\n");
+}
+
+TEST_F(front_end, gives_the_output_the_input_permission_bits_less_the_umask) {
+    struct mode_case {
+        fs::perms input;
+        const char* umask_bits;
+        fs::perms expected;
+    };
+    const mode_case cases[] = {
+        {fs::perms(0600), "022", fs::perms(0600)},
+        {fs::perms(0640), "022", fs::perms(0640)},
+        {fs::perms(0666), "027", fs::perms(0640)},
+    };
+    write_file("private.txt", sample);
+    for (const mode_case& c : cases) {
+        write_file("private.strip", "earlier\n");
+        fs::permissions("private.strip", fs::perms(0644));
+        fs::permissions("private.txt", c.input);
+        const run_result r = run({"private.txt"}, "", std::string("umask ") + c.umask_bits + "; ");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(fs::status("private.strip").permissions(), c.expected)
+            << std::oct << static_cast<int>(c.input) << " less " << c.umask_bits;
+    }
+}
+
+TEST_F(front_end, two_runs_at_once_leave_one_whole_output) {
+    // Both write notes.strip; whichever renames last wins, whole.
+    const std::string a(4 << 20, 'a');
+    const std::string b(4 << 20, 'b');
+    write_file("notes.txt", a);
+    write_file("notes.md", b);
+    for (int round = 0; round < 3; ++round) {
+        const std::string both = "(" + unbrace_command(binary) + " notes.txt & " +
+                                 unbrace_command(binary) + " notes.md & wait) > /dev/null";
+        ASSERT_EQ(exit_status(std::system(both.c_str())), 0);
+        const std::string out = read_file("notes.strip");
+        EXPECT_TRUE(out == a + "\n" || out == b + "\n") << "a mix of " << out.size() << " bytes";
+        EXPECT_EQ(work_listing(),
+                  (std::vector<std::string>{"notes.md", "notes.strip", "notes.txt"}));
+    }
+}
+
+TEST_F(front_end, refuses_a_fifo_named_like_its_own_output) {
+    ASSERT_EQ(::mkfifo("p.strip", 0600), 0);
+    const run_result r = run({"p.strip"}, "",
+                             "timeout 20 sh -c \"printf 'a{b}c\\n' > p.strip\" "
+                             "< /dev/null > /dev/null 2>&1 & ");
+    EXPECT_EQ(r.console, "Output file is p.strip\nOutput file p.strip is the input file\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(work_listing(), std::vector<std::string>{"p.strip"});
+}
+
+// Starts unbrace on args with every signal at its default action, as from a
+// terminal, its console output going to console_file. Returns its pid.
+pid_t start_unbrace(const std::string& binary, const std::vector<std::string>& args,
+                    const fs::path& console_file) {
+    std::string command = "exec " + unbrace_command(binary);
+    for (const std::string& arg : args) {
+        command.append(" ").append(quoted(arg));
+    }
+    command.append(" < /dev/null > ").append(quoted(console_file.string()));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+            std::signal(s, SIG_DFL);
+        }
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// The names in folder that start with prefix and are not exactly it.
+std::vector<std::string> names_after(const fs::path& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+TEST_F(front_end, a_signal_part_way_keeps_the_earlier_output) {
+    // The input is a FIFO that this test feeds and holds open, so unbrace is
+    // surely mid-run, its temporary file made, when the signal comes.
+    ASSERT_EQ(::mkfifo("big.txt", 0600), 0);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGKILL}) {
+        const std::string which = std::string("signal ") + std::to_string(s);
+        write_file("big.strip", "earlier complete output\n");
+        const pid_t pid = start_unbrace(binary, {"big.txt"}, root / "io" / "stdout");
+        ASSERT_GT(pid, 0);
+        std::FILE* feed = std::fopen("big.txt", "w"); // waits for unbrace to open it
+        ASSERT_NE(feed, nullptr);
+        std::signal(SIGPIPE, SIG_IGN); // should unbrace be gone already
+        const std::string text(1 << 20, 't');
+        std::fwrite(text.data(), 1, text.size(), feed);
+        std::fflush(feed);
+        bool unfinished_seen = false;
+        for (int tries = 0; tries < 3000 && !unfinished_seen; ++tries) {
+            unfinished_seen = !names_after(root / "work", "big.strip").empty();
+            if (!unfinished_seen) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        EXPECT_TRUE(unfinished_seen) << which;
+        ::kill(pid, s);
+        int raw = 0;
+        ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+        std::fclose(feed);
+        EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == s) << which << ", raw status " << raw;
+        EXPECT_EQ(read_file("big.strip"), "earlier complete output\n") << which;
+        const std::vector<std::string> left = names_after(root / "work", "big.strip");
+        if (s == SIGKILL) {
+            // Nothing can clean up after SIGKILL: the unfinished file stays,
+            // by a name that says what it is.
+            for (const std::string& name : left) {
+                EXPECT_EQ(name.rfind("big.strip.unfinished-", 0), 0u) << name;
+                fs::remove(name);
+            }
+        } else {
+            EXPECT_TRUE(left.empty()) << which << " left " << left.front();
+        }
     }
 }
 
@@ -490,17 +670,7 @@ TEST_F(front_end, strips_an_input_that_is_a_pipe) {
     EXPECT_EQ(read_file("pipe.strip"), "ac\n\n");
 }
 
-TEST_F(front_end, removes_a_partial_output_when_writing_fails) {
-    // A file size limit of 8 KiB makes the writes fail part way through.
-    write_file("notes.txt", std::string(200000, 'x'));
-    const run_result r = run({"notes.txt"}, "", "trap '' XFSZ; ulimit -f 16; ");
-    EXPECT_EQ(r.console, as_written("Output file is notes.strip\nCannot write notes.strip\n"));
-    EXPECT_EQ(r.status, 2);
-    EXPECT_FALSE(fs::exists("notes.strip"));
-    EXPECT_EQ(read_file("notes.txt"), std::string(200000, 'x'));
-}
-
-TEST_F(front_end, says_when_reading_fails_and_leaves_no_output) {
+TEST_F(front_end, says_when_reading_fails_and_keeps_the_earlier_output) {
     // Reading a process's own memory from offset zero fails with an I/O error.
     if (!fs::exists("/proc/self/mem")) {
         GTEST_SKIP() << "no /proc/self/mem on this system";
@@ -509,7 +679,10 @@ TEST_F(front_end, says_when_reading_fails_and_leaves_no_output) {
     const run_result r = run({"memory.txt"});
     EXPECT_EQ(r.console, as_written("Output file is memory.strip\nCannot read memory.txt\n"));
     EXPECT_EQ(r.status, 2);
-    EXPECT_FALSE(fs::exists("memory.strip"));
+    EXPECT_EQ(work_listing(), std::vector<std::string>{"memory.txt"});
+    write_file("memory.strip", "earlier\n");
+    EXPECT_EQ(run({"memory.txt"}).status, 2);
+    EXPECT_EQ(read_file("memory.strip"), "earlier\n");
 }
 
 TEST_F(front_end, failing_to_show_a_message_is_a_failure) {

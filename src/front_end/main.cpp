@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "../strip_filter/strip_filter.h"
+#include "output_file.h"
 #include "output_name.h"
 
 namespace {
@@ -59,21 +60,6 @@ std::FILE* open_input(const std::string& name) {
     return in;
 }
 
-// True when both names lead to one file, through links or not.
-bool same_file(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec);
-}
-
-// A partial output must not pass for a finished one. Devices and pipes are
-// left alone.
-void remove_incomplete_output(const std::string& name) {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(name, ec)) {
-        std::remove(name.c_str()); // the failure is reported already either way
-    }
-}
-
 int strip_file(const std::string& input_name) {
     std::FILE* in = open_input(input_name);
     if (in == nullptr) {
@@ -82,13 +68,13 @@ int strip_file(const std::string& input_name) {
     }
     const std::string output_name = derive_output_name(input_name);
     std::printf("Output file is %s\n", output_name.c_str());
-    if (same_file(input_name, output_name)) {
+    if (is_input_file(in, output_name)) {
         std::fclose(in);
         std::printf("Output file %s is the input file\n", output_name.c_str());
         return exit_failed;
     }
-    std::FILE* out = std::fopen(output_name.c_str(), "w");
-    if (out == nullptr) {
+    output_file out;
+    if (!open_output(out, output_name, in)) {
         std::fclose(in);
         std::printf("Cannot create %s\n", output_name.c_str());
         return exit_failed;
@@ -96,12 +82,12 @@ int strip_file(const std::string& input_name) {
     // The filter writes blocks of its own; a stream buffer would only split
     // each into two writes. Should this fail, the buffer stays: slower, as
     // correct.
-    std::setvbuf(out, nullptr, _IONBF, 0);
-    strip_result result = strip_braces(in, out);
+    std::setvbuf(out.stream, nullptr, _IONBF, 0);
+    strip_result result = strip_braces(in, out.stream);
     if (std::fclose(in) != 0 && result == strip_result::ok) {
         result = strip_result::read_failed;
     }
-    if (std::fclose(out) != 0 && result == strip_result::ok) {
+    if (result == strip_result::ok && !finish_output(out)) {
         result = strip_result::write_failed;
     }
     switch (result) {
@@ -114,7 +100,7 @@ int strip_file(const std::string& input_name) {
         std::printf("Cannot write %s\n", output_name.c_str());
         break;
     }
-    remove_incomplete_output(output_name);
+    abandon_output(out); // the output stays as it was
     return exit_failed;
 }
 
