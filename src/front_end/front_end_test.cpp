@@ -685,6 +685,21 @@ TEST_F(front_end, says_when_reading_fails_and_keeps_the_earlier_output) {
     EXPECT_EQ(read_file("memory.strip"), "earlier\n");
 }
 
+TEST_F(front_end, a_huge_word_at_the_prompt_is_no_file_in_bounded_memory) {
+    // Far longer than any file name; under a memory limit that the word
+    // would not fit in, unless a wrapper (valgrind) needs the room itself.
+    const bool wrapped = std::getenv("UNBRACE_TEST_WRAPPER") != nullptr;
+    const std::string bytes = wrapped ? "3000000" : "300000000";
+    const std::string limit = wrapped ? "" : "ulimit -v 100000; ";
+    const fs::path console = root / "io" / "stdout";
+    const std::string command = "head -c " + bytes + " /dev/zero | tr '\\0' n | (" + limit +
+                                unbrace_command(binary) + ") > " + quoted(console.string());
+    EXPECT_EQ(exit_status(std::system(command.c_str())), 1);
+    const std::string shown = read_file(console);
+    EXPECT_EQ(shown, "Strip what file? No File " + std::string(128 * 1024, 'n') + "\n");
+    EXPECT_TRUE(work_listing().empty());
+}
+
 TEST_F(front_end, failing_to_show_a_message_is_a_failure) {
     if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full on this system";

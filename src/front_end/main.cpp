@@ -20,29 +20,44 @@ bool is_blank(int c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
+// No file name is longer than this on any system it runs on (Windows allows
+// 32,767 UTF-16 units, three bytes each at most); a longer word is not kept
+// whole, so memory stays bounded whatever is piped in.
+constexpr std::size_t longest_name = 128 * 1024;
+
+struct answer {
+    std::string word;
+    bool too_long = false; // word holds only its first longest_name bytes
+};
+
 // Asks on the console and reads one word, as scanf's "%s" would: leading
 // white space is skipped and the word ends before the next. Empty when the
 // input ends first.
-std::string ask_for_name() {
+answer ask_for_name() {
     std::fputs("Strip what file? ", stdout);
     std::fflush(stdout); // the prompt must be seen before we wait
-    std::string word;
+    answer a;
     int c = std::getchar();
     while (c != EOF && is_blank(c)) {
         c = std::getchar();
     }
     while (c != EOF && !is_blank(c)) {
-        word.push_back(static_cast<char>(c));
+        if (a.word.size() < longest_name) {
+            a.word.push_back(static_cast<char>(c));
+        } else {
+            a.too_long = true;
+        }
         c = std::getchar();
     }
     if (c != EOF) {
         std::ungetc(c, stdin);
     }
     // A name is a C string: a NUL byte ends it.
-    if (const std::size_t nul = word.find('\0'); nul != std::string::npos) {
-        word.resize(nul);
+    if (const std::size_t nul = a.word.find('\0'); nul != std::string::npos) {
+        a.word.resize(nul);
+        a.too_long = false;
     }
-    return word;
+    return a;
 }
 
 // Opens the input for reading as text; null when it cannot be opened or is
@@ -107,14 +122,21 @@ int strip_file(const std::string& input_name) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string input_name;
+    answer name;
     if (argc > 1) {
-        input_name = argv[1];
+        name.word = argv[1];
     }
-    if (input_name.empty()) {
-        input_name = ask_for_name();
+    if (name.word.empty()) {
+        name = ask_for_name();
     }
-    int status = strip_file(input_name);
+    int status = exit_no_input;
+    if (name.too_long) {
+        // No file has such a name, and its first part must not be taken
+        // for one.
+        std::printf("No File %s\n", name.word.c_str());
+    } else {
+        status = strip_file(name.word);
+    }
     // Messages that never reached the console are a failure too.
     if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == exit_done) {
         status = exit_failed;
