@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "output_name.h"
 #include "reference_strip.h"
 
 #ifdef _WIN32
@@ -344,6 +345,111 @@ TEST_F(front_end, takes_long_names_whole_from_argument_and_prompt) {
     EXPECT_EQ(from_prompt.console,
               as_written("Strip what file? Output file is " + stem + ".strip\n"));
     EXPECT_EQ(read_file(stem + ".strip"), as_written("ac\n"));
+}
+
+// A name in UTF-8 as a path. On Windows a plain string would be taken in
+// another code page; elsewhere names are bytes, whatever they hold.
+fs::path path_of(const std::string& name) {
+#ifdef _WIN32
+    return fs::path(std::u8string(name.begin(), name.end()));
+#else
+    return fs::path(name);
+#endif
+}
+
+// Writes the file called name, making its folders.
+void put_file(const std::string& name, const std::string& text) {
+    const fs::path path = path_of(name);
+    if (path.has_parent_path()) {
+        fs::create_directories(path.parent_path());
+    }
+    write_file(path, text);
+}
+
+TEST_F(front_end, keeps_every_character_of_a_name) {
+    // Some look like a file beside them (a decoy), which must be left alone.
+    struct name_case {
+        std::string input;
+        std::string output;
+        std::string decoy;
+    };
+    std::vector<name_case> cases = {
+        {"日本語のメモ.txt", "日本語のメモ.strip", ""},
+        {"Ελληνικά/σημειώσεις.txt", "Ελληνικά/σημειώσεις.strip", ""},
+        {"Ωmega.txt", "Ωmega.strip", "Omega.txt"},
+        {"a／b.txt", "a／b.strip", "a/b.txt"},
+        {"naïve café.txt", "naïve café.strip", "naive cafe.txt"},
+        {"😀 beyond the first plane.txt", "😀 beyond the first plane.strip", ""},
+    };
+    if (!on_windows) {
+        // Wine 8 keeps the 260-character limit whatever the manifest says.
+        cases.push_back({std::string(120, 'd') + "/" + std::string(120, 'e') + "/notes.txt",
+                         std::string(120, 'd') + "/" + std::string(120, 'e') + "/notes.strip", ""});
+        cases.push_back({"\xff\xfe not UTF-8.txt", "\xff\xfe not UTF-8.strip", ""});
+    }
+    for (const name_case& c : cases) {
+        put_file(c.input, sample);
+        if (!c.decoy.empty()) {
+            put_file(c.decoy, "decoy{x}\n");
+        }
+        for (const bool from_prompt : {false, true}) {
+            const bool has_blank = c.input.find(' ') != std::string::npos;
+            if (from_prompt && has_blank) {
+                continue; // the prompt takes one word
+            }
+            fs::remove(path_of(c.output));
+            const run_result r = from_prompt ? run({}, c.input + "\n") : run({c.input});
+            const std::string what = c.input + (from_prompt ? " typed" : "");
+            EXPECT_EQ(r.console, as_written((from_prompt ? "Strip what file? " : "") +
+                                            std::string("Output file is ") + c.output + "\n"))
+                << what;
+            EXPECT_EQ(r.status, 0) << what;
+            EXPECT_EQ(read_file(path_of(c.output)), sample_stripped) << what;
+        }
+        if (!c.decoy.empty()) {
+            EXPECT_EQ(read_file(path_of(c.decoy)), "decoy{x}\n") << c.decoy;
+            const std::string decoy_output = derive_output_name(c.decoy);
+            EXPECT_FALSE(fs::exists(path_of(decoy_output))) << decoy_output;
+        }
+    }
+}
+
+TEST_F(front_end, refuses_an_output_named_like_a_windows_device) {
+    // Windows keeps these names for devices, which would swallow the text.
+    // Elsewhere they are names like any other. The folders are only passed
+    // through: Windows takes "x/.." away by itself, as it would not let
+    // such a folder be made; elsewhere they are made.
+    struct device_case {
+        const char* folder;
+        const char* input;
+    };
+    const device_case cases[] = {
+        {"aux.d", "aux.d/../n.txt"},
+        {"nul.old", "nul.old/../n.txt"},
+        {"CoM9.d", "CoM9.d/../n.txt"},
+        {"lpt\xc2\xb9.d", "lpt\xc2\xb9.d/../n.txt"},
+        {"sub/con.d", "sub/con.d/../../n.txt"},
+        {"Nul .d", "Nul .d/../n.txt"},
+    };
+    write_file("n.txt", sample);
+    for (const device_case& c : cases) {
+        const std::string input = c.input;
+        const std::string output = derive_output_name(input);
+        if (!on_windows) {
+            fs::create_directories(path_of(c.folder));
+        }
+        const run_result r = run({input});
+        if (on_windows) {
+            EXPECT_EQ(r.console,
+                      as_written("Output file is " + output + "\nCannot create " + output + "\n"))
+                << input;
+            EXPECT_EQ(r.status, 2) << input;
+        } else {
+            EXPECT_EQ(r.console, "Output file is " + output + "\n") << input;
+            EXPECT_EQ(r.status, 0) << input;
+            EXPECT_EQ(read_file(path_of(output)), sample_stripped) << input;
+        }
+    }
 }
 
 TEST_F(front_end, refuses_to_write_over_its_own_input) {

@@ -4,6 +4,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "wide_name.h"
 #else
 #include <csignal>
 
@@ -18,11 +20,12 @@ static_assert(std::atomic<const char*>::is_always_lock_free, "a handler may not 
 
 #ifdef _WIN32
 
-// Runs on a thread of its own. Returning FALSE hands the event on to the
-// default handler, which ends the process with the usual status.
+// Runs on a thread of its own, where anything may be called. Returning
+// FALSE hands the event on to the default handler, which ends the process
+// with the usual status.
 BOOL WINAPI on_console_event(DWORD) {
     if (const char* path = pending_path.exchange(nullptr)) {
-        DeleteFileA(path); // the file was opened to allow this
+        DeleteFileW(wide_name(path).c_str()); // the file was opened to allow this
     }
     return FALSE;
 }

@@ -2,11 +2,12 @@
 // file named by derive_output_name. With no FILE it asks for one.
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
+#include <string_view>
 
 #include "../strip_filter/strip_filter.h"
+#include "console.h"
+#include "input_file.h"
 #include "output_file.h"
 #include "output_name.h"
 
@@ -30,16 +31,25 @@ struct answer {
     bool too_long = false; // word holds only its first longest_name bytes
 };
 
+// Shows a message: format with name in place of its one "%s".
+void say(console& con, std::string_view format, const std::string& name) {
+    const std::size_t at = format.find("%s");
+    std::string text(format.substr(0, at));
+    text += name;
+    text += format.substr(at + 2);
+    console_write(con, text);
+}
+
 // Asks on the console and reads one word, as scanf's "%s" would: leading
 // white space is skipped and the word ends before the next. Empty when the
 // input ends first.
-answer ask_for_name() {
-    std::fputs("Strip what file? ", stdout);
-    std::fflush(stdout); // the prompt must be seen before we wait
+answer ask_for_name(console& con) {
+    console_write(con, "Strip what file? ");
+    console_flush(con); // the prompt must be seen before we wait
     answer a;
-    int c = std::getchar();
+    int c = console_read_byte(con);
     while (c != EOF && is_blank(c)) {
-        c = std::getchar();
+        c = console_read_byte(con);
     }
     while (c != EOF && !is_blank(c)) {
         if (a.word.size() < longest_name) {
@@ -47,10 +57,7 @@ answer ask_for_name() {
         } else {
             a.too_long = true;
         }
-        c = std::getchar();
-    }
-    if (c != EOF) {
-        std::ungetc(c, stdin);
+        c = console_read_byte(con);
     }
     // A name is a C string: a NUL byte ends it.
     if (const std::size_t nul = a.word.find('\0'); nul != std::string::npos) {
@@ -60,38 +67,23 @@ answer ask_for_name() {
     return a;
 }
 
-// Opens the input for reading as text; null when it cannot be opened or is
-// not something that can be read as a file (a directory).
-std::FILE* open_input(const std::string& name) {
-    std::FILE* in = std::fopen(name.c_str(), "r");
-    if (in == nullptr) {
-        return nullptr;
-    }
-    std::error_code ec;
-    if (std::filesystem::is_directory(name, ec)) {
-        std::fclose(in);
-        return nullptr;
-    }
-    return in;
-}
-
-int strip_file(const std::string& input_name) {
+int strip_file(console& con, const std::string& input_name) {
     std::FILE* in = open_input(input_name);
     if (in == nullptr) {
-        std::printf("No File %s\n", input_name.c_str());
+        say(con, "No File %s\n", input_name);
         return exit_no_input;
     }
     const std::string output_name = derive_output_name(input_name);
-    std::printf("Output file is %s\n", output_name.c_str());
+    say(con, "Output file is %s\n", output_name);
     if (is_input_file(in, output_name)) {
         std::fclose(in);
-        std::printf("Output file %s is the input file\n", output_name.c_str());
+        say(con, "Output file %s is the input file\n", output_name);
         return exit_failed;
     }
     output_file out;
     if (!open_output(out, output_name, in)) {
         std::fclose(in);
-        std::printf("Cannot create %s\n", output_name.c_str());
+        say(con, "Cannot create %s\n", output_name);
         return exit_failed;
     }
     // The filter writes blocks of its own; a stream buffer would only split
@@ -109,10 +101,10 @@ int strip_file(const std::string& input_name) {
     case strip_result::ok:
         return exit_done;
     case strip_result::read_failed:
-        std::printf("Cannot read %s\n", input_name.c_str());
+        say(con, "Cannot read %s\n", input_name);
         break;
     case strip_result::write_failed:
-        std::printf("Cannot write %s\n", output_name.c_str());
+        say(con, "Cannot write %s\n", output_name);
         break;
     }
     abandon_output(out); // the output stays as it was
@@ -122,23 +114,24 @@ int strip_file(const std::string& input_name) {
 } // namespace
 
 int main(int argc, char** argv) {
+    console con;
     answer name;
     if (argc > 1) {
         name.word = argv[1];
     }
     if (name.word.empty()) {
-        name = ask_for_name();
+        name = ask_for_name(con);
     }
     int status = exit_no_input;
     if (name.too_long) {
         // No file has such a name, and its first part must not be taken
         // for one.
-        std::printf("No File %s\n", name.word.c_str());
+        say(con, "No File %s\n", name.word);
     } else {
-        status = strip_file(name.word);
+        status = strip_file(con, name.word);
     }
     // Messages that never reached the console are a failure too.
-    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == exit_done) {
+    if (!console_finish(con) && status == exit_done) {
         status = exit_failed;
     }
     return status;

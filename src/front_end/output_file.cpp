@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include "wide_name.h"
 #else
 #include <cerrno>
 
@@ -46,8 +48,9 @@ namespace {
 
 HANDLE open_existing(const std::string& name) {
     // Backup semantics let a folder be opened too; links are followed.
-    return CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return CreateFileW(wide_name(name).c_str(), 0,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 bool identity_of(HANDLE h, BY_HANDLE_FILE_INFORMATION& info) {
@@ -72,7 +75,7 @@ bool is_input_file(std::FILE* input, const std::string& name) {
 
 bool open_output(output_file& out, const std::string& name, std::FILE*) {
     out = output_file{name, std::string(), nullptr};
-    const DWORD attributes = GetFileAttributesA(name.c_str());
+    const DWORD attributes = GetFileAttributesW(wide_name(name).c_str());
     if (is_windows_device_name(name) ||
         (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
         return false;
@@ -113,7 +116,7 @@ bool finish_output(output_file& out) {
     const bool closed = std::fclose(out.stream) == 0;
     out.stream = nullptr;
     if (!written || !closed ||
-        MoveFileExA(out.temporary_name.c_str(), out.name.c_str(),
+        MoveFileExW(wide_name(out.temporary_name).c_str(), wide_name(out.name).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
         abandon_output(out);
         return false;
@@ -129,7 +132,7 @@ void abandon_output(output_file& out) {
         out.stream = nullptr;
     }
     if (!out.temporary_name.empty()) {
-        DeleteFileA(out.temporary_name.c_str());
+        DeleteFileW(wide_name(out.temporary_name).c_str());
         forget_on_interrupt();
         out.temporary_name.clear();
     }

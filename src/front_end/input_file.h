@@ -1,0 +1,9 @@
+// Opening the file to strip.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Opens name for reading as text; null when it cannot be opened or is a
+// folder, which some systems let fopen open.
+std::FILE* open_input(const std::string& name);
