@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds unbrace and runs its whole test suite: the release build, the
-# filter's SSE2-only and portable builds, and the Windows build under Wine
-# where the MinGW-w64 cross compiler and Wine are installed.
+# filter's SSE2-only and portable builds, the Windows builds (AVX2 chosen at
+# run time, and SSE2 only) under Wine where the MinGW-w64 cross compiler and
+# Wine are installed, and the 64-bit ARM builds (NEON, and portable) under
+# qemu-user where the aarch64 cross compiler and qemu are installed.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -26,7 +28,16 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ -x "$wine" ]; then
     # Set up Wine's prefix once, before tests start it side by side.
     WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= "$wine" cmd /c exit 0 >/dev/null 2>&1 || true
     run_suite windows
+    run_suite windows-sse2
 else
     echo "== windows: SKIPPED, the Windows suite needs the MinGW-w64 cross compiler and Wine:"
     echo "   sudo apt-get install g++-mingw-w64-x86-64-posix wine64"
+fi
+
+if command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64 >/dev/null; then
+    run_suite aarch64
+    run_suite aarch64-portable
+else
+    echo "== aarch64: SKIPPED, the 64-bit ARM suite needs the aarch64 cross compiler and qemu-user:"
+    echo "   sudo apt-get install g++-aarch64-linux-gnu qemu-user"
 fi

@@ -1,7 +1,8 @@
 // What the filter needs to know about a piece of 64 bytes, as bit masks (bit
 // i for byte i), and the copies that move the bytes it keeps. On x86-64
-// SSE2 works 16 bytes at a time, and AVX2 32 where this is built for it;
-// elsewhere, or with UNBRACE_PORTABLE_FILTER, plain loops give the same.
+// SSE2 works 16 bytes at a time, and AVX2 32 where this is built for it; on
+// 64-bit ARM, NEON works 16 at a time; elsewhere, or with
+// UNBRACE_PORTABLE_FILTER, plain loops give the same.
 #pragma once
 
 #include <cstddef>
@@ -10,9 +11,15 @@
 
 #if (defined(__x86_64__) || defined(_M_X64)) && !defined(UNBRACE_PORTABLE_FILTER)
 #define UNBRACE_SSE2 1
+#define UNBRACE_VECTORS 1
 #include <immintrin.h>
+#elif defined(__aarch64__) && !defined(UNBRACE_PORTABLE_FILTER)
+#define UNBRACE_SSE2 0
+#define UNBRACE_VECTORS 1
+#include <arm_neon.h>
 #else
 #define UNBRACE_SSE2 0
+#define UNBRACE_VECTORS 0
 #endif
 
 // Internal linkage: this header is built once for each instruction set.
@@ -27,11 +34,42 @@ struct piece_masks {
     std::uint64_t nuls;
 };
 
-#if UNBRACE_SSE2
+#if UNBRACE_VECTORS
 
 // The few vector operations the filter needs, at the widest width this
-// build has: 32 bytes with AVX2, 16 with SSE2.
-#if defined(__AVX2__)
+// build has: 32 bytes with AVX2, 16 with SSE2 or NEON.
+#if defined(__aarch64__)
+using vector = uint8x16_t;
+constexpr unsigned vector_size = 16;
+
+inline vector load(const char* p) {
+    return vld1q_u8(reinterpret_cast<const std::uint8_t*>(p));
+}
+
+inline void store(char* p, vector v) {
+    vst1q_u8(reinterpret_cast<std::uint8_t*>(p), v);
+}
+
+inline vector bytes_equal(vector v, char c) {
+    return vceqq_u8(v, vdupq_n_u8(static_cast<std::uint8_t>(c)));
+}
+
+inline vector either(vector a, vector b) {
+    return vorrq_u8(a, b);
+}
+
+// NEON has no movemask: each byte keeps the one bit of its place in its
+// half, and pairwise additions gather the halves into two bytes.
+inline std::uint32_t bits_of(vector v) {
+    static constexpr std::uint8_t places[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                                1, 2, 4, 8, 16, 32, 64, 128};
+    vector t = vandq_u8(v, vld1q_u8(places));
+    t = vpaddq_u8(t, t);
+    t = vpaddq_u8(t, t);
+    t = vpaddq_u8(t, t);
+    return vgetq_lane_u16(vreinterpretq_u16_u8(t), 0);
+}
+#elif defined(__AVX2__)
 using vector = __m256i;
 constexpr unsigned vector_size = 32;
 
