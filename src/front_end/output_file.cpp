@@ -126,17 +126,13 @@ bool finish_output(output_file& out) {
     return true;
 }
 
-void abandon_output(output_file& out) {
-    if (out.stream != nullptr) {
-        std::fclose(out.stream); // the run has failed already
-        out.stream = nullptr;
-    }
-    if (!out.temporary_name.empty()) {
-        DeleteFileW(wide_name(out.temporary_name).c_str());
-        forget_on_interrupt();
-        out.temporary_name.clear();
-    }
+namespace {
+
+void remove_temporary(const std::string& name) {
+    DeleteFileW(wide_name(name).c_str()); // the run has failed already
 }
+
+} // namespace
 
 #else
 
@@ -234,19 +230,27 @@ bool finish_output(output_file& out) {
     return true;
 }
 
+namespace {
+
+void remove_temporary(const std::string& name) {
+    unlink(name.c_str()); // the run has failed already
+}
+
+} // namespace
+
+#endif
+
 void abandon_output(output_file& out) {
     if (out.stream != nullptr) {
         std::fclose(out.stream); // the run has failed already
         out.stream = nullptr;
     }
     if (!out.temporary_name.empty()) {
-        unlink(out.temporary_name.c_str());
+        remove_temporary(out.temporary_name);
         forget_on_interrupt();
         out.temporary_name.clear();
     }
 }
-
-#endif
 
 bool is_windows_device_name(std::string_view path) {
     const std::size_t slash = path.find_last_of(":/\\");
