@@ -793,10 +793,15 @@ TEST_F(front_end, says_when_reading_fails_and_keeps_the_earlier_output) {
 
 TEST_F(front_end, a_huge_word_at_the_prompt_is_no_file_in_bounded_memory) {
     // Far longer than any file name; under a memory limit that the word
-    // would not fit in, unless a wrapper (valgrind) needs the room itself.
-    const bool wrapped = std::getenv("UNBRACE_TEST_WRAPPER") != nullptr;
-    const std::string bytes = wrapped ? "3000000" : "300000000";
-    const std::string limit = wrapped ? "" : "ulimit -v 100000; ";
+    // would not fit in, unless a wrapper (valgrind) or AddressSanitizer,
+    // built into unbrace as into this test, needs the address space itself.
+#ifdef __SANITIZE_ADDRESS__
+    const bool limited = false;
+#else
+    const bool limited = std::getenv("UNBRACE_TEST_WRAPPER") == nullptr;
+#endif
+    const std::string bytes = limited ? "300000000" : "3000000";
+    const std::string limit = limited ? "ulimit -v 100000; " : "";
     const fs::path console = root / "io" / "stdout";
     const std::string command = "head -c " + bytes + " /dev/zero | tr '\\0' n | (" + limit +
                                 unbrace_command(binary) + ") > " + quoted(console.string());
