@@ -36,6 +36,16 @@ fi
 
 if command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64 >/dev/null; then
     run_suite aarch64
+    # Speed under qemu means nothing: the benchmark only has to run, once,
+    # at a tiny size.
+    if [ -x build/aarch64/bench/strip_filter_benchmark ]; then
+        echo "== aarch64 benchmark, one tiny run"
+        UNBRACE_BENCH_MIB=1 qemu-aarch64 -L /usr/aarch64-linux-gnu \
+            build/aarch64/bench/strip_filter_benchmark --benchmark_min_time=0.01 >/dev/null
+    else
+        echo "== aarch64 benchmark: SKIPPED, it needs Google Benchmark for arm64:"
+        echo "   sudo dpkg --add-architecture arm64 && sudo apt-get update && sudo apt-get install libbenchmark-dev:arm64"
+    fi
     run_suite aarch64-portable
 else
     echo "== aarch64: SKIPPED, the 64-bit ARM suite needs the aarch64 cross compiler and qemu-user:"
