@@ -79,23 +79,40 @@ std::uint64_t find_spans_brace_by_brace(const piece_masks& m, std::int64_t& dept
     return outside | (depth == 0 ? bits_from(~std::uint64_t(0), from) : 0);
 }
 
+// More runs than this in a piece, and compaction beats copying them run by
+// run (measured with strip_filter_benchmark).
+constexpr int compaction_from_runs = 2;
+
+// Which line feeds of a piece are kept: those whose line began at depth 0
+// or kept something. A line "marks" itself where it begins at depth 0 (just
+// after a line feed tested at depth 0, or at the piece's start when the state
+// says so) and at each byte it keeps. Adding the marks to the non-line-feed
+// bits carries each line's marks up to its line feed, and out past bit 63
+// for the last, unfinished line, which then has its line feed kept later.
+std::uint64_t kept_line_feeds(strip_state& state, std::uint64_t line_feeds, std::uint64_t outside) {
+    const std::uint64_t written = outside & ~line_feeds;
+    const std::uint64_t starts_outside =
+        ((outside & line_feeds) << 1) | std::uint64_t(state.emit_line_break);
+    std::uint64_t sum = 0;
+    const bool carried = __builtin_add_overflow(~line_feeds, written | starts_outside, &sum);
+    state.emit_line_break = carried || ((outside & line_feeds) >> 63) != 0;
+    return line_feeds & sum;
+}
+
 // Filters a piece of 64 bytes without NULs, given which of its bytes are
-// tested at depth 0: those are kept, and each line feed is kept when its line
-// began at depth 0 or kept something. The kept bytes are copied run by run.
+// tested at depth 0: those are kept, and the line feeds kept_line_feeds
+// picks.
 char* strip_piece(strip_state& state, const char* p, const piece_masks& m, std::uint64_t outside,
                   char* o) {
-    std::uint64_t keep = outside & ~m.line_feeds;
-    bool emit = state.emit_line_break;
-    unsigned line_start = 0;
-    for (std::uint64_t line_feeds = m.line_feeds; line_feeds != 0; line_feeds &= line_feeds - 1) {
-        const unsigned at = lowest_bit(line_feeds);
-        const std::uint64_t before = outside & ~(~std::uint64_t(0) << at);
-        emit = emit || bits_from(before, line_start) != 0;
-        keep |= std::uint64_t(emit) << at;
-        emit = (outside >> at) & 1; // the next line begins outside
-        line_start = at + 1;
+    std::uint64_t keep = (outside & ~m.line_feeds) | kept_line_feeds(state, m.line_feeds, outside);
+#if UNBRACE_COMPACTION
+    // Each run costs a copy, and their number a branch hard to guess; past
+    // a few runs, moving the kept bytes by shuffles costs the same whatever
+    // their number.
+    if (__builtin_popcountll(keep & ~(keep << 1)) > compaction_from_runs) {
+        return compact_piece(p, keep, o);
     }
-    state.emit_line_break = emit || bits_from(outside, line_start) != 0;
+#endif
     while (keep != 0) {
         const unsigned start = lowest_bit(keep);
         const std::uint64_t past_run = keep + (keep & (0 - keep)); // clears the lowest run

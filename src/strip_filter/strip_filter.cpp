@@ -10,7 +10,8 @@ std::size_t strip_block(strip_state& state, const char* in, std::size_t size, ch
 #if UNBRACE_AVX2_DISPATCH
     // Every processor with AVX2 so far has these too, but ask all the same.
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-        __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("pclmul")) {
+        __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("pclmul") &&
+        __builtin_cpu_supports("popcnt")) {
         return strip_block_avx2(state, in, size, out);
     }
 #endif
