@@ -266,6 +266,15 @@ inline unsigned lowest_bit(std::uint64_t mask) {
     return static_cast<unsigned>(__builtin_ctzll(mask));
 }
 
+// The lowest set bit, or 64 when there is none.
+inline unsigned bit_or_64(std::uint64_t mask) {
+#if defined(__BMI__)
+    return static_cast<unsigned>(_tzcnt_u64(mask));
+#else
+    return mask != 0 ? lowest_bit(mask) : 64;
+#endif
+}
+
 // Bit i of the result is the parity of bits 0 to i of x.
 inline std::uint64_t prefix_xor(std::uint64_t x) {
 #if defined(__PCLMUL__) && UNBRACE_SSE2

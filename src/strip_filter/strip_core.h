@@ -79,9 +79,9 @@ std::uint64_t find_spans_brace_by_brace(const piece_masks& m, std::int64_t& dept
     return outside | (depth == 0 ? bits_from(~std::uint64_t(0), from) : 0);
 }
 
-// More runs than this in a piece, and compaction beats copying them run by
-// run (measured with strip_filter_benchmark).
-constexpr int compaction_from_runs = 2;
+// Up to this many kept runs in a piece are copied one by one; more are
+// compacted where the build can (measured with strip_filter_benchmark).
+constexpr int few_runs = 3;
 
 // Which line feeds of a piece are kept: those whose line began at depth 0
 // or kept something. A line "marks" itself where it begins at depth 0 (just
@@ -105,18 +105,28 @@ std::uint64_t kept_line_feeds(strip_state& state, std::uint64_t line_feeds, std:
 char* strip_piece(strip_state& state, const char* p, const piece_masks& m, std::uint64_t outside,
                   char* o) {
     std::uint64_t keep = (outside & ~m.line_feeds) | kept_line_feeds(state, m.line_feeds, outside);
+    const int runs = __builtin_popcountll(keep & ~(keep << 1));
 #if UNBRACE_COMPACTION
-    // Each run costs a copy, and their number a branch hard to guess; past
-    // a few runs, moving the kept bytes by shuffles costs the same whatever
-    // their number.
-    if (__builtin_popcountll(keep & ~(keep << 1)) > compaction_from_runs) {
+    // Past a few runs, moving the kept bytes by shuffles costs the same
+    // whatever their number, and beats a copy for each.
+    if (runs > few_runs) {
         return compact_piece(p, keep, o);
     }
 #endif
-    while (keep != 0) {
-        const unsigned start = lowest_bit(keep);
+    // A few runs are copied without a branch on how many there are: a
+    // missing run is one of length zero.
+    for (int i = 0; i < few_runs; ++i) {
+        const unsigned start = bit_or_64(keep);
         const std::uint64_t past_run = keep + (keep & (0 - keep)); // clears the lowest run
-        const unsigned end = past_run != 0 ? lowest_bit(past_run) : piece_size;
+        const unsigned end = bit_or_64(past_run);
+        copy_run(o, p + start, end - start);
+        o += end - start;
+        keep &= past_run;
+    }
+    for (int i = few_runs; i < runs; ++i) {
+        const unsigned start = lowest_bit(keep);
+        const std::uint64_t past_run = keep + (keep & (0 - keep));
+        const unsigned end = bit_or_64(past_run);
         copy_run(o, p + start, end - start);
         o += end - start;
         keep &= past_run;
