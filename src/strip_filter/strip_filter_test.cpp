@@ -108,6 +108,36 @@ TEST_P(strip_table, gives_the_same_output_wherever_it_stands_in_a_piece) {
 INSTANTIATE_TEST_SUITE_P(cases, strip_table, testing::ValuesIn(strip_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Pieces with many kept runs are compacted eight bytes at a time; each
+// pattern, repeated past several pieces and started at every place of a
+// piece, puts kept runs at every position of a group.
+TEST(strip_block, keeps_fragmented_pieces_exact) {
+    const std::string patterns[] = {
+        "k{}",                                 // one kept, two dropped
+        "kk{x}",                               // two kept, three dropped
+        "}x{",                                 // as fine as the rules allow: kept, dropped, kept
+        "kkkkkkk{}",                           // runs just short of a group
+        "kkkkkkkkk{}",                         // runs just past a group
+        "kkkkkkkkkkkkkkkk{xxxxxxxxxxxxxx}k{}", // a group wholly kept, then wholly dropped
+        "k{}\n{\n}k\n",                        // line feeds kept and dropped among the runs
+        "{a\nb}c{d}e\n{}\n",                   // lines that begin inside a span
+    };
+    for (const std::string& pattern : patterns) {
+        std::string body;
+        while (body.size() < 400) {
+            body += pattern;
+        }
+        for (std::size_t offset = 0; offset < 64; ++offset) {
+            const std::string input = std::string(offset, 'o') + body + "tail\n";
+            const std::string expected = reference_strip(input);
+            for (const std::size_t block : {std::size_t{1} << 20, std::size_t{200}}) {
+                ASSERT_EQ(strip_in_blocks(input, block), expected)
+                    << "pattern " << pattern << " offset " << offset << " block " << block;
+            }
+        }
+    }
+}
+
 // Random text over the bytes that matter, checked against the model at
 // random block sizes, finds the state mix-ups a table misses.
 TEST(strip_block, agrees_with_the_model_on_random_text) {
