@@ -194,19 +194,20 @@ inline void copy_run(char* out, const char* src, unsigned n) {
 #if defined(__AVX2__) || (defined(__aarch64__) && UNBRACE_VECTORS)
 #define UNBRACE_COMPACTION 1
 
-// For each 8-bit mask, the places of its set bits in order, then places
-// past the group, which the shuffles turn into zero bytes.
+// For each 8-bit mask, the places of its set bits in order, counted from
+// first, then places past any vector, which the shuffles turn into zero
+// bytes.
 struct shuffle_table {
     std::uint8_t places[256][8];
 };
 
-constexpr shuffle_table make_shuffle_table() {
+constexpr shuffle_table make_shuffle_table(std::uint8_t first) {
     shuffle_table t{};
     for (unsigned mask = 0; mask < 256; ++mask) {
         unsigned k = 0;
         for (unsigned bit = 0; bit < 8; ++bit) {
             if ((mask >> bit) & 1) {
-                t.places[mask][k++] = static_cast<std::uint8_t>(bit);
+                t.places[mask][k++] = static_cast<std::uint8_t>(first + bit);
             }
         }
         while (k < 8) {
@@ -216,31 +217,25 @@ constexpr shuffle_table make_shuffle_table() {
     return t;
 }
 
-inline constexpr shuffle_table kept_places = make_shuffle_table();
+// For the low and the high half of 16 bytes.
+inline constexpr shuffle_table low_places = make_shuffle_table(0);
+inline constexpr shuffle_table high_places = make_shuffle_table(8);
 
-// Writes the bytes of the 16 at p whose bits are set in keep (bit i for
-// byte i) to out, in order, and returns the end of them. May write up to 16
-// bytes past that end.
-inline char* compact_16(const char* p, std::uint32_t keep, char* out) {
-    const unsigned low = keep & 0xff;
-    const unsigned high = (keep >> 8) & 0xff;
+// Writes the bytes of the 16 at p whose bits are set in low and high (bit i
+// for byte i, then byte 8 + i) to out, in order, and returns the end of
+// them. May write up to 16 bytes past that end.
+inline char* compact_16(const char* p, unsigned low, unsigned high, char* out) {
 #if defined(__aarch64__)
-    const uint8x16_t places = vcombine_u8(vld1_u8(kept_places.places[low]),
-                                          vadd_u8(vld1_u8(kept_places.places[high]), vdup_n_u8(8)));
+    const uint8x16_t places =
+        vcombine_u8(vld1_u8(low_places.places[low]), vld1_u8(high_places.places[high]));
     const uint8x16_t kept = vqtbl1q_u8(load(p), places);
     vst1_u8(reinterpret_cast<std::uint8_t*>(out), vget_low_u8(kept));
     out += __builtin_popcount(low);
     vst1_u8(reinterpret_cast<std::uint8_t*>(out), vget_high_u8(kept));
 #else
-    std::uint64_t low_places;
-    std::uint64_t high_places;
-    std::memcpy(&low_places, kept_places.places[low], 8);
-    std::memcpy(&high_places, kept_places.places[high], 8);
-    // The high half's places count from byte 8; a place past the group
-    // keeps its top bit, so it still gives a zero.
-    high_places += 0x0808080808080808u;
-    const __m128i places =
-        _mm_set_epi64x(static_cast<long long>(high_places), static_cast<long long>(low_places));
+    const __m128i places = _mm_unpacklo_epi64(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(low_places.places[low])),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(high_places.places[high])));
     const __m128i kept =
         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), places);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), kept);
@@ -252,8 +247,12 @@ inline char* compact_16(const char* p, std::uint32_t keep, char* out) {
 
 // The same for a whole piece of 64 bytes.
 inline char* compact_piece(const char* p, std::uint64_t keep, char* out) {
-    for (unsigned i = 0; i < piece_size; i += 16) {
-        out = compact_16(p + i, static_cast<std::uint32_t>(keep >> i), out);
+    std::uint8_t groups[8]; // keep's bytes, byte i for bytes 8i to 8i + 7
+    for (unsigned g = 0; g < 8; ++g) {
+        groups[g] = static_cast<std::uint8_t>(keep >> (8 * g));
+    }
+    for (unsigned g = 0; g < 8; g += 2) {
+        out = compact_16(p + 8 * g, groups[g], groups[g + 1], out);
     }
     return out;
 }
