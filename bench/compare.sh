@@ -1,24 +1,20 @@
 #!/usr/bin/env bash
 # Times unbrace beside a plain copy (dd), tr -d '{}' and the getline/putc
-# baseline on three generated inputs, and prints medians and ratios to dd.
+# baseline on three generated inputs, and prints medians and ratios.
 #   bench/compare.sh [MIB]      MIB per input, 256 by default; RUNS=11
 # Inputs and outputs live in a tmpfs folder (/dev/shm), so the input is in
 # memory and writing costs no disk.
+#
+# The commands run in turn, round after round (dd, unbrace, tr, baseline,
+# dd, unbrace, ...), and each ratio is the median of the ratios within a
+# round: on a shared machine one command's time drifts between blocks of
+# runs, so times taken in blocks do not give a ratio that holds.
 set -euo pipefail
 mib=${1:-256}
 runs=${RUNS:-11}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/release
 
-if ! command -v hyperfine >/dev/null; then
-    if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq hyperfine >/dev/null ||
-            { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq hyperfine >/dev/null; }
-    else
-        echo "compare.sh needs hyperfine: sudo apt-get install hyperfine" >&2
-        exit 1
-    fi
-fi
 [ -x /usr/bin/time ] || { echo "compare.sh needs GNU time: sudo apt-get install time" >&2; exit 1; }
 
 cmake --preset release >/dev/null
@@ -31,8 +27,17 @@ trap 'rm -rf "$dir"' EXIT
 # Relative names: unbrace cuts its output name at the first dot of the path.
 cd "$dir"
 
-median_ms() { # CSV file, command name
-    awk -F, -v name="$2" '$1 == name { printf "%.1f", $4 * 1000 }' "$1"
+# Milliseconds that the command takes, its output discarded. The shell's own
+# start of a command, under a millisecond, is the same for every command.
+elapsed_ms() {
+    local start=$EPOCHREALTIME
+    "$@" >/dev/null 2>&1
+    local end=$EPOCHREALTIME
+    echo "$start $end" | awk '{ printf "%.3f\n", ($2 - $1) * 1000 }'
+}
+
+median() { # numbers on standard input
+    sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 printf '| input (%s MiB) | dd | unbrace | unbrace ÷ dd | tr -d | tr ÷ dd | baseline | baseline ÷ unbrace | unbrace peak RSS |\n' "$mib"
@@ -40,18 +45,20 @@ printf '|---|---|---|---|---|---|---|---|---|\n'
 for kind in sparse one_line dense; do
     in=$kind.txt
     "$build/bench/make_bench_input" "$kind" "$mib" "$in"
-    hyperfine -N --style none --warmup 2 --runs "$runs" --export-csv "$kind.csv" \
-        -n dd "dd if=$in of=$kind.dd bs=128K" \
-        -n unbrace "$build/unbrace $in" \
-        -n tr "sh -c 'tr -d {} < $in > $kind.tr'" \
-        -n baseline "$build/bench/baseline_unbrace $in $kind.baseline" >/dev/null
+    : >"$kind.times"
+    for round in $(seq -2 "$runs"); do # two rounds to warm up, then the measured ones
+        dd=$(elapsed_ms dd if="$in" of="$kind.dd" bs=128K)
+        ub=$(elapsed_ms "$build/unbrace" "$in")
+        tr=$(elapsed_ms sh -c "tr -d '{}' < $in > $kind.tr")
+        bl=$(elapsed_ms "$build/bench/baseline_unbrace" "$in" "$kind.baseline")
+        [ "$round" -ge 1 ] && echo "$dd $ub $tr $bl" >>"$kind.times"
+    done
     cmp -s "$kind.strip" "$kind.baseline" || { echo "unbrace and the baseline disagree on $kind" >&2; exit 1; }
     rss=$(/usr/bin/time -f %M "$build/unbrace" "$in" 2>&1 >/dev/null)
-    dd_ms=$(median_ms "$kind.csv" dd)
-    ub_ms=$(median_ms "$kind.csv" unbrace)
-    tr_ms=$(median_ms "$kind.csv" tr)
-    bl_ms=$(median_ms "$kind.csv" baseline)
-    awk -v k="$kind" -v dd="$dd_ms" -v ub="$ub_ms" -v tr="$tr_ms" -v bl="$bl_ms" -v rss="$rss" 'BEGIN {
+    column() { awk -v c="$1" '{ print $c }' "$kind.times" | median; }
+    ratio() { awk -v a="$1" -v b="$2" '{ print $a / $b }' "$kind.times" | median; }
+    awk -v k="$kind" -v dd="$(column 1)" -v ub="$(column 2)" -v tr="$(column 3)" -v bl="$(column 4)" \
+        -v ub_dd="$(ratio 2 1)" -v tr_dd="$(ratio 3 1)" -v bl_ub="$(ratio 4 2)" -v rss="$rss" 'BEGIN {
         printf "| %s | %.1f ms | %.1f ms | %.2f | %.1f ms | %.2f | %.1f ms | %.1f | %.1f MiB |\n",
-            k, dd, ub, ub / dd, tr, tr / dd, bl, bl / ub, rss / 1024 }'
+            k, dd, ub, ub_dd, tr, tr_dd, bl, bl_ub, rss / 1024 }'
 done
