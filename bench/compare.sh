@@ -61,4 +61,6 @@ for kind in sparse one_line dense; do
         -v ub_dd="$(ratio 2 1)" -v tr_dd="$(ratio 3 1)" -v bl_ub="$(ratio 4 2)" -v rss="$rss" 'BEGIN {
         printf "| %s | %.1f ms | %.1f ms | %.2f | %.1f ms | %.2f | %.1f ms | %.1f | %.1f MiB |\n",
             k, dd, ub, ub_dd, tr, tr_dd, bl, bl_ub, rss / 1024 }'
+    # Gigabytes left in tmpfs slowed the next input's runs unevenly.
+    rm -f "$kind".*
 done
