@@ -66,6 +66,10 @@ std::string read_console_line(HANDLE in) {
             break;
         }
     }
+    // Ctrl-Z typed at the start of a line ends the input, as in a text stream.
+    if (!line.empty() && line.front() == L'\x1a') {
+        line.clear();
+    }
     return utf8(line);
 }
 
