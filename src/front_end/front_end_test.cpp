@@ -21,6 +21,7 @@
 #else
 #include <csignal>
 
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -687,7 +688,9 @@ TEST_F(front_end, refuses_a_fifo_named_like_its_own_output) {
 }
 
 // Starts unbrace on args with every signal at its default action, as from a
-// terminal, its console output going to console_file. Returns its pid.
+// terminal, its console output going to console_file. Returns its pid, or
+// -1. posix_spawn, as std::system uses, rather than fork: a forked child of
+// a test run under qemu-user may spin before it gets to exec.
 pid_t start_unbrace(const std::string& binary, const std::vector<std::string>& args,
                     const fs::path& console_file) {
     std::string command = "exec " + unbrace_command(binary);
@@ -695,15 +698,25 @@ pid_t start_unbrace(const std::string& binary, const std::vector<std::string>& a
         command.append(" ").append(quoted(arg));
     }
     command.append(" < /dev/null > ").append(quoted(console_file.string()));
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-            std::signal(s, SIG_DFL);
-        }
-        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+    posix_spawnattr_t attributes;
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        sigaddset(&defaults, s);
     }
-    return pid;
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    std::string sh = "sh";
+    std::string dash_c = "-c";
+    char* argv[] = {sh.data(), dash_c.data(), command.data(), nullptr};
+    pid_t pid = -1;
+    const int failed = ::posix_spawn(&pid, "/bin/sh", nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    return failed == 0 ? pid : -1;
 }
 
 // The names in folder that start with prefix and are not exactly it.
