@@ -33,12 +33,26 @@ std::string temporary_name_for(const std::string& name, std::mt19937& random) {
     return temporary;
 }
 
-std::mt19937 seeded_random() {
-    std::random_device device;
-    return std::mt19937(device());
-}
-
 constexpr int creation_tries = 100; // each name a new random one
+
+// What each system does its own way.
+enum class creation { made, exists, failed };
+
+// Creates the file called temporary, never opening what exists nor
+// following a link, with input's permission bits less the umask, and opens a
+// text stream on it. Nothing is left behind unless it is made.
+creation create_new(const std::string& temporary, std::FILE* input, std::FILE*& stream);
+
+// Waits until what the stream wrote is on the disk.
+bool sync_to_disk(std::FILE* stream);
+
+// Renames temporary over name, in one step.
+bool put_in_place(const std::string& temporary, const std::string& name);
+
+void remove_temporary(const std::string& name);
+
+// open_output's common path: a new temporary file beside out.name.
+bool open_temporary(output_file& out, std::FILE* input);
 
 } // namespace
 
@@ -57,6 +71,42 @@ bool identity_of(HANDLE h, BY_HANDLE_FILE_INFORMATION& info) {
     return h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info) != 0;
 }
 
+// Windows has no permission bits to copy.
+creation create_new(const std::string& temporary, std::FILE*, std::FILE*& stream) {
+    // CREATE_NEW never opens what exists, a link included. Sharing deletion
+    // lets the console handler remove it while it is open.
+    const HANDLE h = CreateFileW(wide_name(temporary).c_str(), GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_FILE_EXISTS ? creation::exists : creation::failed;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_TEXT);
+    if (fd == -1) {
+        CloseHandle(h);
+    } else if ((stream = _fdopen(fd, "w")) == nullptr) {
+        _close(fd);
+    }
+    if (stream == nullptr) {
+        remove_temporary(temporary);
+        return creation::failed;
+    }
+    return creation::made;
+}
+
+bool sync_to_disk(std::FILE* stream) {
+    return _commit(_fileno(stream)) == 0;
+}
+
+bool put_in_place(const std::string& temporary, const std::string& name) {
+    return MoveFileExW(wide_name(temporary).c_str(), wide_name(name).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+void remove_temporary(const std::string& name) {
+    DeleteFileW(wide_name(name).c_str()); // the run has failed already
+}
+
 } // namespace
 
 bool is_input_file(std::FILE* input, const std::string& name) {
@@ -73,66 +123,15 @@ bool is_input_file(std::FILE* input, const std::string& name) {
     return same;
 }
 
-bool open_output(output_file& out, const std::string& name, std::FILE*) {
+bool open_output(output_file& out, const std::string& name, std::FILE* input) {
     out = output_file{name, std::string(), nullptr};
     const DWORD attributes = GetFileAttributesW(wide_name(name).c_str());
     if (is_windows_device_name(name) ||
         (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
         return false;
     }
-    std::mt19937 random = seeded_random();
-    for (int i = 0; i < creation_tries; ++i) {
-        std::string temporary = temporary_name_for(name, random);
-        // CREATE_NEW never opens what exists, a link included. Sharing
-        // deletion lets the console handler remove it while it is open.
-        const HANDLE h =
-            CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) {
-            if (GetLastError() == ERROR_FILE_EXISTS) {
-                continue;
-            }
-            return false;
-        }
-        out.temporary_name = std::move(temporary);
-        remove_on_interrupt(out.temporary_name.c_str());
-        const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_TEXT);
-        if (fd == -1) {
-            CloseHandle(h);
-        } else if ((out.stream = _fdopen(fd, "w")) == nullptr) {
-            _close(fd);
-        }
-        if (out.stream == nullptr) {
-            abandon_output(out);
-            return false;
-        }
-        return true;
-    }
-    return false;
+    return open_temporary(out, input);
 }
-
-bool finish_output(output_file& out) {
-    const bool written = std::fflush(out.stream) == 0 && _commit(_fileno(out.stream)) == 0;
-    const bool closed = std::fclose(out.stream) == 0;
-    out.stream = nullptr;
-    if (!written || !closed ||
-        MoveFileExW(wide_name(out.temporary_name).c_str(), wide_name(out.name).c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-        abandon_output(out);
-        return false;
-    }
-    forget_on_interrupt();
-    out.temporary_name.clear();
-    return true;
-}
-
-namespace {
-
-void remove_temporary(const std::string& name) {
-    DeleteFileW(wide_name(name).c_str()); // the run has failed already
-}
-
-} // namespace
 
 #else
 
@@ -157,6 +156,38 @@ bool open_in_place(output_file& out) {
     return true;
 }
 
+creation create_new(const std::string& temporary, std::FILE* input, std::FILE*& stream) {
+    // The input's permission bits; open takes the umask off. Set-id and
+    // sticky bits are not copied, as cp does not.
+    struct stat source {};
+    const mode_t mode = fstat(fileno(input), &source) == 0 ? source.st_mode & 0777 : 0600;
+    const int fd =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd == -1) {
+        return errno == EEXIST ? creation::exists : creation::failed;
+    }
+    if ((stream = fdopen(fd, "w")) == nullptr) {
+        close(fd);
+        remove_temporary(temporary);
+        return creation::failed;
+    }
+    return creation::made;
+}
+
+// A file system that cannot sync says EINVAL or ENOTSUP: there is nothing
+// to wait for then.
+bool sync_to_disk(std::FILE* stream) {
+    return fsync(fileno(stream)) == 0 || errno == EINVAL || errno == ENOTSUP;
+}
+
+bool put_in_place(const std::string& temporary, const std::string& name) {
+    return std::rename(temporary.c_str(), name.c_str()) == 0;
+}
+
+void remove_temporary(const std::string& name) {
+    unlink(name.c_str()); // the run has failed already
+}
+
 } // namespace
 
 bool is_input_file(std::FILE* input, const std::string& name) {
@@ -177,41 +208,40 @@ bool open_output(output_file& out, const std::string& name, std::FILE* input) {
             return open_in_place(out);
         }
     }
-    // The input's permission bits; open takes the umask off. Set-id and
-    // sticky bits are not copied, as cp does not.
-    struct stat source {};
-    const mode_t mode = fstat(fileno(input), &source) == 0 ? source.st_mode & 0777 : 0600;
-    std::mt19937 random = seeded_random();
+    return open_temporary(out, input);
+}
+
+#endif
+
+namespace {
+
+bool open_temporary(output_file& out, std::FILE* input) {
+    std::random_device device;
+    std::mt19937 random(device());
     for (int i = 0; i < creation_tries; ++i) {
-        std::string temporary = temporary_name_for(name, random);
-        const int fd =
-            open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd == -1) {
-            if (errno == EEXIST) {
-                continue;
-            }
+        std::string temporary = temporary_name_for(out.name, random);
+        switch (create_new(temporary, input, out.stream)) {
+        case creation::exists:
+            continue;
+        case creation::failed:
             return false;
+        case creation::made:
+            out.temporary_name = std::move(temporary);
+            remove_on_interrupt(out.temporary_name.c_str());
+            return true;
         }
-        out.temporary_name = std::move(temporary);
-        remove_on_interrupt(out.temporary_name.c_str());
-        if ((out.stream = fdopen(fd, "w")) == nullptr) {
-            close(fd);
-            abandon_output(out);
-            return false;
-        }
-        return true;
     }
     return false;
 }
 
+} // namespace
+
 bool finish_output(output_file& out) {
-    bool written = std::fflush(out.stream) == 0;
     // Synced before the rename, so that after a power cut the name holds the
-    // old output or the new one, not an empty file. A file system that
-    // cannot sync says EINVAL; there is nothing to wait for then.
-    if (written && !out.temporary_name.empty() && fsync(fileno(out.stream)) != 0) {
-        written = errno == EINVAL || errno == ENOTSUP;
-    }
+    // old output or the new one, not an empty file. A FIFO or device written
+    // in place has nothing to sync.
+    const bool written =
+        std::fflush(out.stream) == 0 && (out.temporary_name.empty() || sync_to_disk(out.stream));
     const bool closed = std::fclose(out.stream) == 0;
     out.stream = nullptr;
     if (!written || !closed) {
@@ -221,7 +251,7 @@ bool finish_output(output_file& out) {
     if (out.temporary_name.empty()) {
         return true; // written in place
     }
-    if (std::rename(out.temporary_name.c_str(), out.name.c_str()) != 0) {
+    if (!put_in_place(out.temporary_name, out.name)) {
         abandon_output(out);
         return false;
     }
@@ -229,16 +259,6 @@ bool finish_output(output_file& out) {
     out.temporary_name.clear();
     return true;
 }
-
-namespace {
-
-void remove_temporary(const std::string& name) {
-    unlink(name.c_str()); // the run has failed already
-}
-
-} // namespace
-
-#endif
 
 void abandon_output(output_file& out) {
     if (out.stream != nullptr) {
