@@ -27,10 +27,12 @@ wine=/usr/lib/wine/wine64
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ -x "$wine" ]; then
     # Set up Wine's prefix once, before tests start it side by side.
     WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= "$wine" cmd /c exit 0 >/dev/null 2>&1 || true
-    # Under heavy load Wine's cmd now and then fails to start a program
-    # (status 9009): fewer tests at once keep it steady.
-    run_suite windows --parallel 6
-    run_suite windows-sse2 --parallel 6
+    # Wine now and then fails a test process from outside it (cmd's status
+    # 9009, an empty result) about once in a few hundred: fewer tests at
+    # once, and a second try for a test that failed; one that fails twice
+    # fails the suite.
+    run_suite windows --parallel 6 --repeat until-pass:2
+    run_suite windows-sse2 --parallel 6 --repeat until-pass:2
 else
     echo "== windows: SKIPPED, the Windows suite needs the MinGW-w64 cross compiler and Wine:"
     echo "   sudo apt-get install g++-mingw-w64-x86-64-posix wine64"
