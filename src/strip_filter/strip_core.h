@@ -113,19 +113,12 @@ char* strip_piece(strip_state& state, const char* p, const piece_masks& m, std::
         return compact_piece(p, keep, o);
     }
 #endif
-    // A few runs are copied without a branch on how many there are: a
-    // missing run is one of length zero.
-    for (int i = 0; i < few_runs; ++i) {
+    // At least few_runs copies, so that a piece with fewer runs takes no
+    // branch on how many: a missing run is one of length zero.
+    const int copies = runs > few_runs ? runs : few_runs;
+    for (int i = 0; i < copies; ++i) {
         const unsigned start = bit_or_64(keep);
         const std::uint64_t past_run = keep + (keep & (0 - keep)); // clears the lowest run
-        const unsigned end = bit_or_64(past_run);
-        copy_run(o, p + start, end - start);
-        o += end - start;
-        keep &= past_run;
-    }
-    for (int i = few_runs; i < runs; ++i) {
-        const unsigned start = lowest_bit(keep);
-        const std::uint64_t past_run = keep + (keep & (0 - keep));
         const unsigned end = bit_or_64(past_run);
         copy_run(o, p + start, end - start);
         o += end - start;
