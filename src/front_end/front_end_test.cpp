@@ -7,18 +7,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "output_name.h"
 #include "reference_strip.h"
+#include "test_files.h"
 
-#ifdef _WIN32
-#include <process.h>
-#else
+#ifndef _WIN32
 #include <csignal>
 
 #include <spawn.h>
@@ -58,10 +55,6 @@ std::string as_written(const std::string& text) {
     return crlf;
 }
 
-int process_id() {
-    return _getpid();
-}
-
 std::FILE* open_pipe_to(const std::string& command) {
     return _popen(shell_line(command).c_str(), "w");
 }
@@ -99,10 +92,6 @@ std::string as_written(const std::string& text) {
     return text;
 }
 
-int process_id() {
-    return ::getpid();
-}
-
 std::FILE* open_pipe_to(const std::string& command) {
     // A program that died early must fail the test, not kill it.
     std::signal(SIGPIPE, SIG_IGN);
@@ -125,17 +114,6 @@ std::string unbrace_command(const std::string& binary = unbrace_binary()) {
     return (wrapper != nullptr ? std::string(wrapper) + " " : std::string()) + quoted(binary);
 }
 
-void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 struct run_result {
     int status;
     std::string console;
@@ -144,10 +122,7 @@ struct run_result {
 class front_end : public testing::Test {
   protected:
     void SetUp() override {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::temp_directory_path() /
-               (std::string("unbrace_") + test->name() + "_" + std::to_string(process_id()));
-        fs::remove_all(root);
+        root = fresh_test_folder("front_end");
         fs::create_directories(root / "work");
         fs::create_directories(root / "io");
         saved_directory = fs::current_path();

@@ -5,14 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <process.h>
-#else
+#include "test_files.h"
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,34 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int process_id() {
-#ifdef _WIN32
-    return _getpid();
-#else
-    return getpid();
-#endif
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A folder of the test's own, with an input file open for reading.
 class output_file_in_folder : public testing::Test {
   protected:
     void SetUp() override {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() /
-                 ("unbrace_output_file_" + std::to_string(process_id()) + "_" + test->name());
-        fs::remove_all(folder);
-        ASSERT_TRUE(fs::create_directory(folder));
+        folder = fresh_test_folder("output_file");
         write_file(folder / "notes.txt", "input\n");
         input = std::fopen((folder / "notes.txt").string().c_str(), "r");
         ASSERT_NE(input, nullptr);

@@ -9,24 +9,11 @@
 #include <vector>
 
 #include "reference_strip.h"
-
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
+#include "test_files.h"
 
 using namespace std::string_literals;
 
 namespace {
-
-int process_id() {
-#ifdef _WIN32
-    return _getpid();
-#else
-    return getpid();
-#endif
-}
 
 // Runs the block filter over input cut into pieces of block bytes.
 std::string strip_in_blocks(const std::string& input, std::size_t block) {
@@ -275,11 +262,7 @@ TEST(strip_braces, strips_a_stream_larger_than_its_blocks) {
 class strip_braces_failing : public testing::Test {
   protected:
     void SetUp() override {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::filesystem::temp_directory_path() /
-                 ("unbrace_strip_filter_" + std::to_string(process_id()) + "_" + test->name());
-        std::filesystem::remove_all(folder);
-        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        folder = fresh_test_folder("strip_filter");
     }
 
     void TearDown() override {
