@@ -41,22 +41,20 @@ char* strip_bytes(strip_state& state, const char* p, std::size_t n, char* o) {
 // depth 0 or 1. Moves depth past the piece. False, with depth untouched, for
 // any other piece.
 bool find_simple_spans(const piece_masks& m, std::int64_t& depth, std::uint64_t& outside) {
-    if (m.braces == 0) {
-        outside = depth == 0 ? ~std::uint64_t(0) : 0;
-        return true;
-    }
     if (depth != 0 && depth != 1) {
-        return false;
+        outside = 0; // deep inside: without braces nothing is tested at depth 0
+        return m.braces == 0;
     }
     // Each brace toggles between outside and inside; a '}' is still inside.
-    const std::uint64_t toggled = prefix_xor(m.braces);
-    const std::uint64_t inside = depth == 0 ? toggled : ~toggled;
+    // Depth 0 or 1 picks the sense by arithmetic, not by a branch, as where
+    // spans are frequent either is as likely at a piece's start.
+    const std::uint64_t inside = prefix_xor(m.braces) ^ (0 - static_cast<std::uint64_t>(depth));
     const std::uint64_t opens = m.braces & ~m.closes;
-    if ((opens & ~inside) != 0 || (m.closes & inside) != 0) {
+    if (((opens & ~inside) | (m.closes & inside)) != 0) {
         return false; // a '{' inside or a '}' outside: nesting or a stray '}'
     }
     outside = ~(inside | m.closes);
-    depth = inside >> 63;
+    depth = static_cast<std::int64_t>(inside >> 63);
     return true;
 }
 
@@ -94,8 +92,8 @@ std::uint64_t kept_line_feeds(strip_state& state, std::uint64_t line_feeds, std:
     const std::uint64_t starts_outside =
         ((outside & line_feeds) << 1) | std::uint64_t(state.emit_line_break);
     std::uint64_t sum = 0;
-    const bool carried = __builtin_add_overflow(~line_feeds, written | starts_outside, &sum);
-    state.emit_line_break = carried || ((outside & line_feeds) >> 63) != 0;
+    const std::uint64_t carried = __builtin_add_overflow(~line_feeds, written | starts_outside, &sum);
+    state.emit_line_break = (carried | ((outside & line_feeds) >> 63)) != 0;
     return line_feeds & sum;
 }
 
@@ -144,14 +142,18 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
         // Most text lies outside any span on lines that have written
         // something: there only braces and NULs matter. Where braces are
         // frequent the quick look is skipped, as it would mostly fail.
-        const bool plain = state.depth == 0 && state.emit_line_break && !state.skipping_to_line_end;
-        if (plain && !braces_before && copy_plain_piece(p, o)) {
+        // Bitwise, not &&: where spans are frequent the depth at a piece's
+        // start is a coin toss, and a branch on it alone would often be
+        // guessed wrong.
+        const bool plain =
+            (state.depth == 0) & state.emit_line_break & !state.skipping_to_line_end;
+        if (!braces_before && plain && copy_plain_piece(p, o)) {
             o += piece_size;
             continue;
         }
         const piece_masks m = masks_of_piece(p);
         braces_before = m.braces != 0;
-        if (plain && (m.braces | m.nuls) == 0) {
+        if ((m.braces | m.nuls) == 0 && plain) {
             copy_run(o, p, piece_size);
             o += piece_size;
             continue;
