@@ -188,8 +188,8 @@ inline void copy_run(char* out, const char* src, unsigned n) {
 
 #endif
 
-// Compaction: the kept bytes of a piece moved together by a table-driven
-// byte shuffle, eight at a time, whatever the number of runs. Built where a
+// Compaction: the kept bytes of a piece moved together by table-driven byte
+// shuffles, sixteen at a time, whatever the number of runs. Built where a
 // byte shuffle exists: the AVX2 build (pshufb) and NEON (tbl).
 #if defined(__AVX2__) || (defined(__aarch64__) && UNBRACE_VECTORS)
 #define UNBRACE_COMPACTION 1
@@ -221,38 +221,90 @@ constexpr shuffle_table make_shuffle_table(std::uint8_t first) {
 inline constexpr shuffle_table low_places = make_shuffle_table(0);
 inline constexpr shuffle_table high_places = make_shuffle_table(8);
 
-// Writes the bytes of the 16 at p whose bits are set in low and high (bit i
-// for byte i, then byte 8 + i) to out, in order, and returns the end of
-// them. May write up to 16 bytes past that end.
-inline char* compact_16(const char* p, unsigned low, unsigned high, char* out) {
-#if defined(__aarch64__)
-    const uint8x16_t places =
-        vcombine_u8(vld1_u8(low_places.places[low]), vld1_u8(high_places.places[high]));
-    const uint8x16_t kept = vqtbl1q_u8(load(p), places);
-    vst1_u8(reinterpret_cast<std::uint8_t*>(out), vget_low_u8(kept));
-    out += __builtin_popcount(low);
-    vst1_u8(reinterpret_cast<std::uint8_t*>(out), vget_high_u8(kept));
-#else
-    const __m128i places = _mm_unpacklo_epi64(
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(low_places.places[low])),
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(high_places.places[high])));
-    const __m128i kept =
-        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), places);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), kept);
-    out += __builtin_popcount(low);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(kept, kept));
-#endif
-    return out + __builtin_popcount(high);
+// For k bytes kept in the low half of 16 (k from 0 to 8), the places that
+// close the gap after them: the high half's kept bytes, gathered at its
+// start, follow at once.
+struct gap_table {
+    std::uint8_t places[9][16];
+};
+
+constexpr gap_table make_gap_table() {
+    gap_table t{};
+    for (unsigned k = 0; k <= 8; ++k) {
+        for (unsigned i = 0; i < 16; ++i) {
+            const unsigned from = i < k ? i : i - k + 8;
+            t.places[k][i] = static_cast<std::uint8_t>(from < 16 ? from : 0x80);
+        }
+    }
+    return t;
 }
 
-// The same for a whole piece of 64 bytes.
+inline constexpr gap_table gap_places = make_gap_table();
+
+// The bits of keep for bytes 8 * group to 8 * group + 7.
+inline unsigned kept_in(std::uint64_t keep, unsigned group) {
+    return static_cast<std::uint8_t>(keep >> (8 * group));
+}
+
+// Sixteen bytes, the shuffle's width on both.
+#if defined(__aarch64__)
+using lane = uint8x16_t;
+
+inline lane load_lane(const void* p) {
+    return vld1q_u8(static_cast<const std::uint8_t*>(p));
+}
+
+inline void store_lane(char* p, lane v) {
+    vst1q_u8(reinterpret_cast<std::uint8_t*>(p), v);
+}
+
+inline lane join_halves(const std::uint8_t* low, const std::uint8_t* high) {
+    return vcombine_u8(vld1_u8(low), vld1_u8(high));
+}
+
+inline lane shuffle(lane v, lane places) {
+    return vqtbl1q_u8(v, places);
+}
+#else
+using lane = __m128i;
+
+inline lane load_lane(const void* p) {
+    return _mm_loadu_si128(static_cast<const lane*>(p));
+}
+
+inline void store_lane(char* p, lane v) {
+    _mm_storeu_si128(reinterpret_cast<lane*>(p), v);
+}
+
+inline lane join_halves(const std::uint8_t* low, const std::uint8_t* high) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const lane*>(low)),
+                              _mm_loadl_epi64(reinterpret_cast<const lane*>(high)));
+}
+
+inline lane shuffle(lane v, lane places) {
+    return _mm_shuffle_epi8(v, places);
+}
+#endif
+
+// Writes the bytes of the 16 at p whose bits are set in the low 16 of keep
+// (bit i for byte i) to out, in order, and returns the end of them. Each
+// half is gathered by its own table, then a second shuffle closes the gap
+// between them, so that the 16 take one store. Writes 16 bytes whatever
+// their number.
+inline char* compact_16(const char* p, std::uint64_t keep, char* out) {
+    const unsigned low = kept_in(keep, 0);
+    const unsigned high = kept_in(keep, 1);
+    const lane grouped =
+        shuffle(load_lane(p), join_halves(low_places.places[low], high_places.places[high]));
+    const unsigned low_count = static_cast<unsigned>(__builtin_popcount(low));
+    store_lane(out, shuffle(grouped, load_lane(gap_places.places[low_count])));
+    return out + low_count + static_cast<unsigned>(__builtin_popcount(high));
+}
+
+// The same for a whole piece of 64 bytes, keep having a bit for each.
 inline char* compact_piece(const char* p, std::uint64_t keep, char* out) {
-    std::uint8_t groups[8]; // keep's bytes, byte i for bytes 8i to 8i + 7
-    for (unsigned g = 0; g < 8; ++g) {
-        groups[g] = static_cast<std::uint8_t>(keep >> (8 * g));
-    }
-    for (unsigned g = 0; g < 8; g += 2) {
-        out = compact_16(p + 8 * g, groups[g], groups[g + 1], out);
+    for (unsigned i = 0; i < piece_size; i += 16) {
+        out = compact_16(p + i, keep >> i, out);
     }
     return out;
 }
