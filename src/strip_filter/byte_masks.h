@@ -31,7 +31,8 @@ struct piece_masks {
     std::uint64_t braces; // '{' and '}'
     std::uint64_t closes; // '}'
     std::uint64_t line_feeds;
-    std::uint64_t nuls;
+    std::uint64_t nuls; // not zero if the piece holds a NUL; SIMD builds
+                        // do not say where
 };
 
 #if UNBRACE_VECTORS
@@ -56,6 +57,10 @@ inline vector bytes_equal(vector v, char c) {
 
 inline vector either(vector a, vector b) {
     return vorrq_u8(a, b);
+}
+
+inline vector lowest(vector a, vector b) {
+    return vminq_u8(a, b);
 }
 
 // NEON has no movemask: each byte keeps the one bit of its place in its
@@ -89,6 +94,10 @@ inline vector either(vector a, vector b) {
     return _mm256_or_si256(a, b);
 }
 
+inline vector lowest(vector a, vector b) {
+    return _mm256_min_epu8(a, b);
+}
+
 inline std::uint32_t bits_of(vector v) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
 }
@@ -112,6 +121,10 @@ inline vector either(vector a, vector b) {
     return _mm_or_si128(a, b);
 }
 
+inline vector lowest(vector a, vector b) {
+    return _mm_min_epu8(a, b);
+}
+
 inline std::uint32_t bits_of(vector v) {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
 }
@@ -119,20 +132,23 @@ inline std::uint32_t bits_of(vector v) {
 
 inline piece_masks masks_of_piece(const char* p) {
     piece_masks m{0, 0, 0, 0};
+    vector least = load(p); // each place's least byte over the piece: zero for a NUL
     for (unsigned i = 0; i < piece_size; i += vector_size) {
         const vector v = load(p + i);
-        const vector closes = bytes_equal(v, '}');
-        m.braces |= std::uint64_t(bits_of(either(bytes_equal(v, '{'), closes))) << i;
-        m.closes |= std::uint64_t(bits_of(closes)) << i;
+        const std::uint64_t opens = bits_of(bytes_equal(v, '{'));
+        const std::uint64_t closes = bits_of(bytes_equal(v, '}'));
+        m.braces |= (opens | closes) << i;
+        m.closes |= closes << i;
         m.line_feeds |= std::uint64_t(bits_of(bytes_equal(v, '\n'))) << i;
-        m.nuls |= std::uint64_t(bits_of(bytes_equal(v, '\0'))) << i;
+        least = lowest(least, v);
     }
+    m.nuls = bits_of(bytes_equal(least, '\0'));
     return m;
 }
 
-// The braces and NULs of v.
-inline vector braces_and_nuls(vector v) {
-    return either(either(bytes_equal(v, '{'), bytes_equal(v, '}')), bytes_equal(v, '\0'));
+// The braces of v.
+inline vector braces_of(vector v) {
+    return either(bytes_equal(v, '{'), bytes_equal(v, '}'));
 }
 
 // Copies the 64 bytes at p to out if none is a brace or a NUL, and says
@@ -140,13 +156,15 @@ inline vector braces_and_nuls(vector v) {
 inline bool copy_plain_piece(const char* p, char* out) {
     vector v = load(p);
     store(out, v);
-    vector special = braces_and_nuls(v);
+    vector braces = braces_of(v);
+    vector least = v;
     for (unsigned i = vector_size; i < piece_size; i += vector_size) {
         v = load(p + i);
         store(out + i, v);
-        special = either(special, braces_and_nuls(v));
+        braces = either(braces, braces_of(v));
+        least = lowest(least, v);
     }
-    return bits_of(special) == 0;
+    return bits_of(either(braces, bytes_equal(least, '\0'))) == 0;
 }
 
 // Copies n bytes, n at most 64, as one copy of 64: it may read and write up

@@ -92,7 +92,8 @@ std::uint64_t kept_line_feeds(strip_state& state, std::uint64_t line_feeds, std:
     const std::uint64_t starts_outside =
         ((outside & line_feeds) << 1) | std::uint64_t(state.emit_line_break);
     std::uint64_t sum = 0;
-    const std::uint64_t carried = __builtin_add_overflow(~line_feeds, written | starts_outside, &sum);
+    const std::uint64_t carried =
+        __builtin_add_overflow(~line_feeds, written | starts_outside, &sum);
     state.emit_line_break = (carried | ((outside & line_feeds) >> 63)) != 0;
     return line_feeds & sum;
 }
@@ -103,26 +104,49 @@ std::uint64_t kept_line_feeds(strip_state& state, std::uint64_t line_feeds, std:
 char* strip_piece(strip_state& state, const char* p, const piece_masks& m, std::uint64_t outside,
                   char* o) {
     std::uint64_t keep = (outside & ~m.line_feeds) | kept_line_feeds(state, m.line_feeds, outside);
-    const int runs = __builtin_popcountll(keep & ~(keep << 1));
+    std::uint64_t starts = keep & ~(keep << 1); // the first byte of each run
+    const int runs = __builtin_popcountll(starts);
 #if UNBRACE_COMPACTION
     // Past a few runs, moving the kept bytes by shuffles costs the same
-    // whatever their number, and beats a copy for each.
-    if (runs > few_runs) {
+    // whatever their number, and beats a copy for each. Laid out of line:
+    // measured, 3% faster on dense text, 2 to 4% slower on the other kinds.
+    if (__builtin_expect(runs > few_runs, 0)) {
         return compact_piece(p, keep, o);
     }
 #endif
+    // The byte past each run; none for a run that reaches the piece's end,
+    // whose end, like that of a missing run, is then 64.
+    std::uint64_t ends = ~keep & (keep << 1);
     // At least few_runs copies, so that a piece with fewer runs takes no
     // branch on how many: a missing run is one of length zero.
     const int copies = runs > few_runs ? runs : few_runs;
     for (int i = 0; i < copies; ++i) {
-        const unsigned start = bit_or_64(keep);
-        const std::uint64_t past_run = keep + (keep & (0 - keep)); // clears the lowest run
-        const unsigned end = bit_or_64(past_run);
+        const unsigned start = bit_or_64(starts);
+        const unsigned end = bit_or_64(ends);
         copy_run(o, p + start, end - start);
         o += end - start;
-        keep &= past_run;
+        starts &= starts - 1;
+        ends &= ends - 1;
     }
     return o;
+}
+
+// Copies may reach 64 bytes past a run; a second piece of input beyond it
+// keeps them inside both buffers, as the output never runs ahead of the
+// input.
+bool two_pieces_left(const char* p, const char* end) {
+    return static_cast<std::size_t>(end - p) >= 2 * piece_size;
+}
+
+// Copies the pieces from p on that hold no brace and no NUL, as they stand,
+// while two pieces of input remain, and returns how many bytes it copied.
+std::size_t copy_plain_pieces(const char* p, const char* end, char* o) {
+    const char* const from = p;
+    while (two_pieces_left(p, end) && copy_plain_piece(p, o)) {
+        p += piece_size;
+        o += piece_size;
+    }
+    return static_cast<std::size_t>(p - from);
 }
 
 // strip_block for one instruction set.
@@ -135,21 +159,22 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
     const char* const end = in + size;
     char* o = out;
     bool braces_before = false; // in the last piece
-    // Copies may reach 64 bytes past a run; a second piece of input
-    // beyond it keeps them inside both buffers, as the output never runs
-    // ahead of the input.
-    for (; static_cast<std::size_t>(end - p) >= 2 * piece_size; p += piece_size) {
-        // Most text lies outside any span on lines that have written
-        // something: there only braces and NULs matter. Where braces are
-        // frequent the quick look is skipped, as it would mostly fail.
+    for (; two_pieces_left(p, end); p += piece_size) {
         // Bitwise, not &&: where spans are frequent the depth at a piece's
         // start is a coin toss, and a branch on it alone would often be
         // guessed wrong.
-        const bool plain =
-            (state.depth == 0) & state.emit_line_break & !state.skipping_to_line_end;
-        if (!braces_before && plain && copy_plain_piece(p, o)) {
-            o += piece_size;
-            continue;
+        const bool plain = (state.depth == 0) & state.emit_line_break & !state.skipping_to_line_end;
+        // Most text lies outside any span on lines that have written
+        // something: there only braces and NULs matter, and pieces go out as
+        // they stand until one holds either. Where braces are frequent this
+        // is not tried, as it would mostly fail.
+        if (!braces_before && plain) {
+            const std::size_t copied = copy_plain_pieces(p, end, o);
+            p += copied;
+            o += copied;
+            if (!two_pieces_left(p, end)) {
+                break;
+            }
         }
         const piece_masks m = masks_of_piece(p);
         braces_before = m.braces != 0;
