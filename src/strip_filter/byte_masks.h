@@ -239,19 +239,21 @@ constexpr shuffle_table make_shuffle_table(std::uint8_t first) {
 inline constexpr shuffle_table low_places = make_shuffle_table(0);
 inline constexpr shuffle_table high_places = make_shuffle_table(8);
 
-// For k bytes kept in the low half of 16 (k from 0 to 8), the places that
-// close the gap after them: the high half's kept bytes, gathered at its
-// start, follow at once.
+// For each 8-bit mask of the bytes kept in the low half of 16, the places
+// that close the gap after them: the high half's kept bytes, gathered at
+// its start, follow at once. Found by the mask itself, so that finding it
+// waits on no count.
 struct gap_table {
-    std::uint8_t places[9][16];
+    std::uint8_t places[256][16];
 };
 
 constexpr gap_table make_gap_table() {
     gap_table t{};
-    for (unsigned k = 0; k <= 8; ++k) {
+    for (unsigned mask = 0; mask < 256; ++mask) {
+        const unsigned k = static_cast<unsigned>(__builtin_popcount(mask));
         for (unsigned i = 0; i < 16; ++i) {
             const unsigned from = i < k ? i : i - k + 8;
-            t.places[k][i] = static_cast<std::uint8_t>(from < 16 ? from : 0x80);
+            t.places[mask][i] = static_cast<std::uint8_t>(from < 16 ? from : 0x80);
         }
     }
     return t;
@@ -314,9 +316,8 @@ inline char* compact_16(const char* p, std::uint64_t keep, char* out) {
     const unsigned high = kept_in(keep, 1);
     const lane grouped =
         shuffle(load_lane(p), join_halves(low_places.places[low], high_places.places[high]));
-    const unsigned low_count = static_cast<unsigned>(__builtin_popcount(low));
-    store_lane(out, shuffle(grouped, load_lane(gap_places.places[low_count])));
-    return out + low_count + static_cast<unsigned>(__builtin_popcount(high));
+    store_lane(out, shuffle(grouped, load_lane(gap_places.places[low])));
+    return out + __builtin_popcount(static_cast<std::uint16_t>(keep));
 }
 
 // The same for a whole piece of 64 bytes, keep having a bit for each.
