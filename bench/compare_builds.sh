@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Compares the filter of two builds in memory: strip_filter_benchmark of
+# each, run in turn on each input (A B, then B A, ...), and the median of
+# the per-pair speed ratios.
+#   bench/compare_builds.sh BEFORE AFTER [PAIRS]
+# BEFORE and AFTER are strip_filter_benchmark binaries (say, of a clone at an
+# older commit and of this tree); PAIRS is 9 by default. Each run takes the
+# best of three repetitions, so that a moment's load on a shared machine does
+# not decide it. UNBRACE_BENCH_MIB sets the input size (64 by default).
+set -euo pipefail
+[ $# -ge 2 ] || { sed -n '2,9p' "$0" >&2; exit 2; }
+before=$1
+after=$2
+pairs=${3:-9}
+export UNBRACE_BENCH_MIB=${UNBRACE_BENCH_MIB:-64}
+
+speed() { # binary input: GB/s, best of three
+    "$1" --benchmark_filter="^strip/$2\$" --benchmark_min_time=0.1 --benchmark_repetitions=3 \
+        --benchmark_report_aggregates_only=false 2>/dev/null |
+        awk -v name="strip/$2" '$1 == name { v = $NF; sub("bytes_per_second=", "", v); sub("G/s", "", v); if (v + 0 > best) best = v + 0 }
+            END { print best }'
+}
+
+median() { # numbers on standard input
+    sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+times=$(mktemp)
+trap 'rm -f "$times"' EXIT
+
+printf '| input | before | after | after ÷ before, median of %s pairs |\n|---|---|---|---|\n' "$pairs"
+for kind in sparse one_line dense; do
+    : >"$times"
+    for pair in $(seq 1 "$pairs"); do
+        if [ $((pair % 2)) = 1 ]; then
+            a=$(speed "$before" "$kind")
+            b=$(speed "$after" "$kind")
+        else
+            b=$(speed "$after" "$kind")
+            a=$(speed "$before" "$kind")
+        fi
+        echo "$a $b" >>"$times"
+    done
+    awk -v k="$kind" -v a="$(awk '{ print $1 }' "$times" | median)" -v b="$(awk '{ print $2 }' "$times" | median)" \
+        -v r="$(awk '{ print $2 / $1 }' "$times" | median)" \
+        'BEGIN { printf "| %s | %.2f GB/s | %.2f GB/s | %.2f |\n", k, a, b, r }'
+done
