@@ -149,6 +149,31 @@ std::size_t copy_plain_pieces(const char* p, const char* end, char* o) {
     return static_cast<std::size_t>(p - from);
 }
 
+// Filters pieces from p on through their masks, while two pieces of input
+// remain, up to and including the first that holds no brace: where braces
+// are frequent, every piece does, and no time goes on trying the plain copy.
+const char* strip_pieces(strip_state& state, const char* p, const char* end, char*& o) {
+    for (;;) {
+        const piece_masks m = masks_of_piece(p);
+        if (m.nuls != 0 || state.skipping_to_line_end) {
+            o = strip_bytes(state, p, piece_size, o);
+        } else if (m.braces == 0 && state.depth == 0 && state.emit_line_break) {
+            copy_run(o, p, piece_size);
+            o += piece_size;
+        } else {
+            std::uint64_t outside = 0;
+            if (!find_simple_spans(m, state.depth, outside)) {
+                outside = find_spans_brace_by_brace(m, state.depth);
+            }
+            o = strip_piece(state, p, m, outside, o);
+        }
+        p += piece_size;
+        if (m.braces == 0 || !two_pieces_left(p, end)) {
+            return p;
+        }
+    }
+}
+
 // strip_block for one instruction set.
 std::size_t strip_block_here(strip_state& shared_state, const char* in, std::size_t size,
                              char* out) {
@@ -158,17 +183,11 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
     const char* p = in;
     const char* const end = in + size;
     char* o = out;
-    bool braces_before = false; // in the last piece
-    for (; two_pieces_left(p, end); p += piece_size) {
-        // Bitwise, not &&: where spans are frequent the depth at a piece's
-        // start is a coin toss, and a branch on it alone would often be
-        // guessed wrong.
-        const bool plain = (state.depth == 0) & state.emit_line_break & !state.skipping_to_line_end;
+    while (two_pieces_left(p, end)) {
         // Most text lies outside any span on lines that have written
         // something: there only braces and NULs matter, and pieces go out as
-        // they stand until one holds either. Where braces are frequent this
-        // is not tried, as it would mostly fail.
-        if (!braces_before && plain) {
+        // they stand until one holds either.
+        if (state.depth == 0 && state.emit_line_break && !state.skipping_to_line_end) {
             const std::size_t copied = copy_plain_pieces(p, end, o);
             p += copied;
             o += copied;
@@ -176,22 +195,7 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
                 break;
             }
         }
-        const piece_masks m = masks_of_piece(p);
-        braces_before = m.braces != 0;
-        if ((m.braces | m.nuls) == 0 && plain) {
-            copy_run(o, p, piece_size);
-            o += piece_size;
-            continue;
-        }
-        if (m.nuls != 0 || state.skipping_to_line_end) {
-            o = strip_bytes(state, p, piece_size, o);
-            continue;
-        }
-        std::uint64_t outside = 0;
-        if (!find_simple_spans(m, state.depth, outside)) {
-            outside = find_spans_brace_by_brace(m, state.depth);
-        }
-        o = strip_piece(state, p, m, outside, o);
+        p = strip_pieces(state, p, end, o);
     }
     o = strip_bytes(state, p, static_cast<std::size_t>(end - p), o);
     shared_state = state;
