@@ -42,7 +42,7 @@ char* strip_bytes(strip_state& state, const char* p, std::size_t n, char* o) {
 // any other piece.
 bool find_simple_spans(const piece_masks& m, std::int64_t& depth, std::uint64_t& outside) {
     if (depth != 0 && depth != 1) {
-        outside = 0; // deep inside: without braces nothing is tested at depth 0
+        outside = 0; // off depths 0 and 1, a piece without braces keeps nothing
         return m.braces == 0;
     }
     // Each brace toggles between outside and inside; a '}' is still inside.
@@ -109,7 +109,8 @@ char* strip_piece(strip_state& state, const char* p, const piece_masks& m, std::
 #if UNBRACE_COMPACTION
     // Past a few runs, moving the kept bytes by shuffles costs the same
     // whatever their number, and beats a copy for each. Laid out of line:
-    // measured, 3% faster on dense text, 2 to 4% slower on the other kinds.
+    // measured, 3 to 4% faster on dense and one-line text, 3% slower on
+    // sparse, where few pieces get here.
     if (__builtin_expect(runs > few_runs, 0)) {
         return compact_piece(p, keep, o);
     }
