@@ -14,7 +14,7 @@ after=$2
 pairs=${3:-9}
 export UNBRACE_BENCH_MIB=${UNBRACE_BENCH_MIB:-64}
 
-speed() { # binary input: GB/s, best of three
+speed() { # binary input: GiB/s (Google Benchmark counts in 1024s), best of three
     "$1" --benchmark_filter="^strip/$2\$" --benchmark_min_time=0.1 --benchmark_repetitions=3 \
         --benchmark_report_aggregates_only=false 2>/dev/null |
         awk -v name="strip/$2" '$1 == name { v = $NF; sub("bytes_per_second=", "", v); sub("G/s", "", v); if (v + 0 > best) best = v + 0 }
@@ -43,5 +43,5 @@ for kind in sparse one_line dense; do
     done
     awk -v k="$kind" -v a="$(awk '{ print $1 }' "$times" | median)" -v b="$(awk '{ print $2 }' "$times" | median)" \
         -v r="$(awk '{ print $2 / $1 }' "$times" | median)" \
-        'BEGIN { printf "| %s | %.2f GB/s | %.2f GB/s | %.2f |\n", k, a, b, r }'
+        'BEGIN { printf "| %s | %.2f GiB/s | %.2f GiB/s | %.2f |\n", k, a, b, r }'
 done
