@@ -81,13 +81,14 @@ std::uint64_t find_spans_brace_by_brace(const piece_masks& m, std::int64_t& dept
 // compacted where the build can (measured with strip_filter_benchmark).
 constexpr int few_runs = 3;
 
-// Which line feeds of a piece are kept: those whose line began at depth 0
-// or kept something. A line "marks" itself where it begins at depth 0 (just
-// after a line feed tested at depth 0, or at the piece's start when the state
-// says so) and at each byte it keeps. Adding the marks to the non-line-feed
-// bits carries each line's marks up to its line feed, and out past bit 63
-// for the last, unfinished line, which then has its line feed kept later.
-std::uint64_t kept_line_feeds(strip_state& state, std::uint64_t line_feeds, std::uint64_t outside) {
+// Which bytes of a piece are kept: those tested at depth 0 that are not
+// line feeds, and the line feeds whose line began at depth 0 or kept
+// something. A line "marks" itself where it begins at depth 0 (just after a
+// line feed tested at depth 0, or at the piece's start when the state says
+// so) and at each byte it keeps. Adding the marks to the non-line-feed bits
+// carries each line's marks up to its line feed, and out past bit 63 for the
+// last, unfinished line, which then has its line feed kept later.
+std::uint64_t kept_bytes(strip_state& state, std::uint64_t line_feeds, std::uint64_t outside) {
     const std::uint64_t written = outside & ~line_feeds;
     const std::uint64_t starts_outside =
         ((outside & line_feeds) << 1) | std::uint64_t(state.emit_line_break);
@@ -95,15 +96,14 @@ std::uint64_t kept_line_feeds(strip_state& state, std::uint64_t line_feeds, std:
     const std::uint64_t carried =
         __builtin_add_overflow(~line_feeds, written | starts_outside, &sum);
     state.emit_line_break = (carried | ((outside & line_feeds) >> 63)) != 0;
-    return line_feeds & sum;
+    return written | (line_feeds & sum);
 }
 
 // Filters a piece of 64 bytes without NULs, given which of its bytes are
-// tested at depth 0: those are kept, and the line feeds kept_line_feeds
-// picks.
+// tested at depth 0; kept_bytes says which of them go out.
 char* strip_piece(strip_state& state, const char* p, const piece_masks& m, std::uint64_t outside,
                   char* o) {
-    std::uint64_t keep = (outside & ~m.line_feeds) | kept_line_feeds(state, m.line_feeds, outside);
+    const std::uint64_t keep = kept_bytes(state, m.line_feeds, outside);
     std::uint64_t starts = keep & ~(keep << 1); // the first byte of each run
     const int runs = __builtin_popcountll(starts);
 #if UNBRACE_COMPACTION
