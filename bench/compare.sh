@@ -36,9 +36,7 @@ elapsed_ms() {
     echo "$start $end" | awk '{ printf "%.3f\n", ($2 - $1) * 1000 }'
 }
 
-median() { # numbers on standard input
-    sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
+. "$root/bench/median.sh"
 
 printf '| input (%s MiB) | dd | unbrace | unbrace ÷ dd | tr -d | tr ÷ dd | baseline | baseline ÷ unbrace | unbrace peak RSS |\n' "$mib"
 printf '|---|---|---|---|---|---|---|---|---|\n'

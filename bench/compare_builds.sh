@@ -21,9 +21,7 @@ speed() { # binary input: GiB/s (Google Benchmark counts in 1024s), best of thre
             END { print best }'
 }
 
-median() { # numbers on standard input
-    sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
+. "$(dirname "$0")/median.sh"
 
 times=$(mktemp)
 trap 'rm -f "$times"' EXIT
