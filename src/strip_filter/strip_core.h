@@ -49,9 +49,10 @@ bool find_simple_spans(const piece_masks& m, std::int64_t& depth, std::uint64_t&
     // Depth 0 or 1 picks the sense by arithmetic, not by a branch, as where
     // spans are frequent either is as likely at a piece's start.
     const std::uint64_t inside = prefix_xor(m.braces) ^ (0 - static_cast<std::uint64_t>(depth));
-    const std::uint64_t opens = m.braces & ~m.closes;
-    if (((opens & ~inside) | (m.closes & inside)) != 0) {
-        return false; // a '{' inside or a '}' outside: nesting or a stray '}'
+    // The toggles leave just the '}'s outside, unless a '{' stands inside or
+    // a '}' outside: nesting or a stray '}'.
+    if ((m.braces & ~inside) != m.closes) {
+        return false;
     }
     outside = ~(inside | m.closes);
     depth = static_cast<std::int64_t>(inside >> 63);
