@@ -133,33 +133,29 @@ char* strip_piece(strip_state& state, const char* p, const piece_masks& m, std::
     return o;
 }
 
-// Copies may reach 64 bytes past a run; a second piece of input beyond it
-// keeps them inside both buffers, as the output never runs ahead of the
-// input.
-bool two_pieces_left(const char* p, const char* end) {
-    return static_cast<std::size_t>(end - p) >= 2 * piece_size;
-}
-
 // Copies the pieces from p on that hold no brace and no NUL, as they stand,
-// while two pieces of input remain, and returns how many bytes it copied.
-std::size_t copy_plain_pieces(const char* p, const char* end, char* o) {
+// up to last at most, and returns how many bytes it copied.
+std::size_t copy_plain_pieces(const char* p, const char* last, char* o) {
     const char* const from = p;
-    while (two_pieces_left(p, end) && copy_plain_piece(p, o)) {
+    while (p <= last && copy_plain_piece(p, o)) {
         p += piece_size;
         o += piece_size;
     }
     return static_cast<std::size_t>(p - from);
 }
 
-// Filters pieces from p on through their masks, while two pieces of input
-// remain, up to and including the first that holds no brace: where braces
-// are frequent, every piece does, and no time goes on trying the plain copy.
-const char* strip_pieces(strip_state& state, const char* p, const char* end, char*& o) {
+// Filters pieces from p on through their masks, up to last at most, and up
+// to and including the first that holds no brace or a NUL: where braces are
+// frequent, every piece holds one, and no time goes on trying the plain
+// copy.
+const char* strip_pieces(strip_state& state, const char* p, const char* last, char*& o) {
     for (;;) {
         const piece_masks m = masks_of_piece(p);
-        if (m.nuls != 0 || state.skipping_to_line_end) {
+        if (m.nuls != 0) {
             o = strip_bytes(state, p, piece_size, o);
-        } else if (m.braces == 0 && state.depth == 0 && state.emit_line_break) {
+            return p + piece_size; // the caller skips the rest of the line
+        }
+        if (m.braces == 0 && state.depth == 0 && state.emit_line_break) {
             copy_run(o, p, piece_size);
             o += piece_size;
         } else {
@@ -170,7 +166,7 @@ const char* strip_pieces(strip_state& state, const char* p, const char* end, cha
             o = strip_piece(state, p, m, outside, o);
         }
         p += piece_size;
-        if (m.braces == 0 || !two_pieces_left(p, end)) {
+        if (m.braces == 0 || p > last) {
             return p;
         }
     }
@@ -183,23 +179,34 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
     // otherwise touch the caller's state, so it would be reloaded after each.
     strip_state state = shared_state;
     const char* p = in;
-    const char* const end = in + size;
     char* o = out;
-    while (two_pieces_left(p, end)) {
-        // Most text lies outside any span on lines that have written
-        // something: there only braces and NULs matter, and pieces go out as
-        // they stand until one holds either.
-        if (state.depth == 0 && state.emit_line_break && !state.skipping_to_line_end) {
-            const std::size_t copied = copy_plain_pieces(p, end, o);
-            p += copied;
-            o += copied;
-            if (!two_pieces_left(p, end)) {
-                break;
+    if (size >= 2 * piece_size) {
+        // Copies may reach 64 bytes past a run; a second piece of input
+        // beyond it keeps them inside both buffers, as the output never runs
+        // ahead of the input. So pieces go by their masks up to the last
+        // with another after it.
+        const char* const last = in + size - 2 * piece_size;
+        while (p <= last) {
+            if (state.skipping_to_line_end) {
+                o = strip_bytes(state, p, piece_size, o);
+                p += piece_size;
+                continue;
             }
+            // Most text lies outside any span on lines that have written
+            // something: there only braces and NULs matter, and pieces go
+            // out as they stand until one holds either.
+            if (state.depth == 0 && state.emit_line_break) {
+                const std::size_t copied = copy_plain_pieces(p, last, o);
+                p += copied;
+                o += copied;
+                if (p > last) {
+                    break;
+                }
+            }
+            p = strip_pieces(state, p, last, o);
         }
-        p = strip_pieces(state, p, end, o);
     }
-    o = strip_bytes(state, p, static_cast<std::size_t>(end - p), o);
+    o = strip_bytes(state, p, static_cast<std::size_t>(in + size - p), o);
     shared_state = state;
     return static_cast<std::size_t>(o - out);
 }
