@@ -90,6 +90,12 @@ constexpr int few_runs = 3;
 // carries each line's marks up to its line feed, and out past bit 63 for the
 // last, unfinished line, which then has its line feed kept later.
 std::uint64_t kept_bytes(strip_state& state, std::uint64_t line_feeds, std::uint64_t outside) {
+    if (line_feeds == 0) {
+        // The line goes on: it keeps what lies outside, and has its line
+        // feed kept if it kept anything. A long line saves the sums.
+        state.emit_line_break |= outside != 0;
+        return outside;
+    }
     const std::uint64_t written = outside & ~line_feeds;
     const std::uint64_t starts_outside =
         ((outside & line_feeds) << 1) | std::uint64_t(state.emit_line_break);

@@ -64,6 +64,10 @@ const strip_case strip_cases[] = {
     {"lone_carriage_return", "\r", "\r\n"},
     {"high_bytes_pass_through", "\xff{\x80}\xfe\t", "\xff\xfe\t\n"},
     {"text_after_span_on_a_later_line", "a{b\nc}d\ne", "a\nd\ne\n"},
+    // What the line keeps lies in pieces before the one with its line feed.
+    {"line_feed_kept_for_text_pieces_before_it",
+     "{\n}" + std::string(80, 'k') + "{" + std::string(70, 'x') + "\n}z",
+     "\n" + std::string(80, 'k') + "\nz\n"},
 };
 
 class strip_table : public testing::TestWithParam<strip_case> {};
