@@ -360,6 +360,13 @@ inline std::uint64_t prefix_xor(std::uint64_t x) {
 #endif
 }
 
+#if defined(__BMI2__)
+// The bits of mask below bit i; all of them when i is 64.
+inline std::uint64_t bits_below(std::uint64_t mask, unsigned i) {
+    return _bzhi_u64(mask, i);
+}
+#endif
+
 // The bits of mask from bit i up; none when i is 64.
 inline std::uint64_t bits_from(std::uint64_t mask, unsigned i) {
     return i < 64 ? mask & (~std::uint64_t(0) << i) : 0;

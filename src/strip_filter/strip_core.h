@@ -106,27 +106,34 @@ std::uint64_t kept_bytes(strip_state& state, std::uint64_t line_feeds, std::uint
     return written | (line_feeds & sum);
 }
 
-// Filters a piece of 64 bytes without NULs, given which of its bytes are
-// tested at depth 0; kept_bytes says which of them go out.
-char* strip_piece(strip_state& state, const char* p, const piece_masks& m, std::uint64_t outside,
-                  char* o) {
-    const std::uint64_t keep = kept_bytes(state, m.line_feeds, outside);
-    std::uint64_t starts = keep & ~(keep << 1); // the first byte of each run
-    const int runs = __builtin_popcountll(starts);
-#if UNBRACE_COMPACTION
-    // Past a few runs, moving the kept bytes by shuffles costs the same
-    // whatever their number, and beats a copy for each. Laid out of line:
-    // measured, 3 to 4% faster on dense and one-line text, 3% slower on
-    // sparse, where few pieces get here.
-    if (__builtin_expect(runs > few_runs, 0)) {
-        return compact_piece(p, keep, o);
-    }
-#endif
+#if defined(__BMI2__) && defined(__POPCNT__)
+// Copies the kept runs of a piece, starts marking the first byte of each.
+// Each run goes where the count of kept bytes before it says, so that no
+// run waits on the one before. The piece first goes out as it stands, which
+// puts a run at its start in place; two more copies follow at least, so
+// that a piece with fewer runs takes no branch on how many: a missing run
+// starts at 64 and lands past the kept bytes.
+char* copy_runs(const char* p, std::uint64_t keep, std::uint64_t starts, char* o) {
+    copy_run(o, p, piece_size);
+    starts &= ~std::uint64_t(1);
+    do {
+        for (int i = 0; i < 2; ++i) {
+            const unsigned start = bit_or_64(starts);
+            copy_run(o + __builtin_popcountll(bits_below(keep, start)), p + start, piece_size);
+            starts &= starts - 1;
+        }
+    } while (starts != 0);
+    return o + __builtin_popcountll(keep);
+}
+#else
+// The same without a quick count of bits: each run goes after the one
+// before. At least few_runs copies, so that a piece with fewer runs takes no
+// branch on how many: a missing run is one of length zero.
+char* copy_runs(const char* p, std::uint64_t keep, std::uint64_t starts, char* o) {
     // The byte past each run; none for a run that reaches the piece's end,
     // whose end, like that of a missing run, is then 64.
     std::uint64_t ends = ~keep & (keep << 1);
-    // At least few_runs copies, so that a piece with fewer runs takes no
-    // branch on how many: a missing run is one of length zero.
+    const int runs = __builtin_popcountll(starts);
     const int copies = runs > few_runs ? runs : few_runs;
     for (int i = 0; i < copies; ++i) {
         const unsigned start = bit_or_64(starts);
@@ -138,23 +145,42 @@ char* strip_piece(strip_state& state, const char* p, const piece_masks& m, std::
     }
     return o;
 }
+#endif
+
+// Filters a piece of 64 bytes without NULs, given which of its bytes are
+// tested at depth 0; kept_bytes says which of them go out.
+char* strip_piece(strip_state& state, const char* p, const piece_masks& m, std::uint64_t outside,
+                  char* o) {
+    const std::uint64_t keep = kept_bytes(state, m.line_feeds, outside);
+    const std::uint64_t starts = keep & ~(keep << 1); // the first byte of each run
+#if UNBRACE_COMPACTION
+    // Past a few runs, moving the kept bytes by shuffles costs the same
+    // whatever their number, and beats a copy for each. Laid out of line:
+    // measured, 3 to 4% faster on dense and one-line text, 3% slower on
+    // sparse, where few pieces get here.
+    if (__builtin_expect(__builtin_popcountll(starts) > few_runs, 0)) {
+        return compact_piece(p, keep, o);
+    }
+#endif
+    return copy_runs(p, keep, starts, o);
+}
 
 // Copies the pieces from p on that hold no brace and no NUL, as they stand,
-// up to last at most, and returns how many bytes it copied.
-std::size_t copy_plain_pieces(const char* p, const char* last, char* o) {
+// from before stop only, and returns how many bytes it copied.
+std::size_t copy_plain_pieces(const char* p, const char* stop, char* o) {
     const char* const from = p;
-    while (p <= last && copy_plain_piece(p, o)) {
+    while (p < stop && copy_plain_piece(p, o)) {
         p += piece_size;
         o += piece_size;
     }
     return static_cast<std::size_t>(p - from);
 }
 
-// Filters pieces from p on through their masks, up to last at most, and up
+// Filters pieces from p on through their masks, from before stop only, up
 // to and including the first that holds no brace or a NUL: where braces are
 // frequent, every piece holds one, and no time goes on trying the plain
 // copy.
-const char* strip_pieces(strip_state& state, const char* p, const char* last, char*& o) {
+const char* strip_pieces(strip_state& state, const char* p, const char* stop, char*& o) {
     for (;;) {
         const piece_masks m = masks_of_piece(p);
         if (m.nuls != 0) {
@@ -172,7 +198,7 @@ const char* strip_pieces(strip_state& state, const char* p, const char* last, ch
             o = strip_piece(state, p, m, outside, o);
         }
         p += piece_size;
-        if (m.braces == 0 || p > last) {
+        if (m.braces == 0 || p >= stop) {
             return p;
         }
     }
@@ -185,34 +211,32 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
     // otherwise touch the caller's state, so it would be reloaded after each.
     strip_state state = shared_state;
     const char* p = in;
+    const char* const end = in + size;
     char* o = out;
-    if (size >= 2 * piece_size) {
-        // Copies may reach 64 bytes past a run; a second piece of input
-        // beyond it keeps them inside both buffers, as the output never runs
-        // ahead of the input. So pieces go by their masks up to the last
-        // with another after it.
-        const char* const last = in + size - 2 * piece_size;
-        while (p <= last) {
-            if (state.skipping_to_line_end) {
-                o = strip_bytes(state, p, piece_size, o);
-                p += piece_size;
-                continue;
-            }
-            // Most text lies outside any span on lines that have written
-            // something: there only braces and NULs matter, and pieces go
-            // out as they stand until one holds either.
-            if (state.depth == 0 && state.emit_line_break) {
-                const std::size_t copied = copy_plain_pieces(p, last, o);
-                p += copied;
-                o += copied;
-                if (p > last) {
-                    break;
-                }
-            }
-            p = strip_pieces(state, p, last, o);
+    // Copies may reach 64 bytes past a run; a second piece of input beyond
+    // it keeps them inside both buffers, as the output never runs ahead of
+    // the input. So pieces go by their masks while two remain, up to stop.
+    const char* const stop = size >= 2 * piece_size ? end - (2 * piece_size - 1) : in;
+    while (p < stop) {
+        if (state.skipping_to_line_end) {
+            o = strip_bytes(state, p, piece_size, o);
+            p += piece_size;
+            continue;
         }
+        // Most text lies outside any span on lines that have written
+        // something: there only braces and NULs matter, and pieces go out as
+        // they stand until one holds either.
+        if (state.depth == 0 && state.emit_line_break) {
+            const std::size_t copied = copy_plain_pieces(p, stop, o);
+            p += copied;
+            o += copied;
+            if (p >= stop) {
+                break;
+            }
+        }
+        p = strip_pieces(state, p, stop, o);
     }
-    o = strip_bytes(state, p, static_cast<std::size_t>(in + size - p), o);
+    o = strip_bytes(state, p, static_cast<std::size_t>(end - p), o);
     shared_state = state;
     return static_cast<std::size_t>(o - out);
 }
