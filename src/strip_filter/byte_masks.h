@@ -135,10 +135,9 @@ inline piece_masks masks_of_piece(const char* p) {
     vector least = load(p); // each place's least byte over the piece: zero for a NUL
     for (unsigned i = 0; i < piece_size; i += vector_size) {
         const vector v = load(p + i);
-        const std::uint64_t opens = bits_of(bytes_equal(v, '{'));
-        const std::uint64_t closes = bits_of(bytes_equal(v, '}'));
-        m.braces |= (opens | closes) << i;
-        m.closes |= closes << i;
+        const vector closes = bytes_equal(v, '}');
+        m.braces |= std::uint64_t(bits_of(either(bytes_equal(v, '{'), closes))) << i;
+        m.closes |= std::uint64_t(bits_of(closes)) << i;
         m.line_feeds |= std::uint64_t(bits_of(bytes_equal(v, '\n'))) << i;
         least = lowest(least, v);
     }
