@@ -107,22 +107,28 @@ std::uint64_t kept_bytes(strip_state& state, std::uint64_t line_feeds, std::uint
 }
 
 #if defined(__BMI2__) && defined(__POPCNT__)
+// Copies the run of a piece that starts at the lowest of starts, and clears
+// that bit. The run goes where the count of kept bytes before it says, so
+// that it waits on no run before it. Where starts is empty, the copy starts
+// at 64 and lands past the kept bytes.
+void copy_next_run(const char* p, std::uint64_t keep, std::uint64_t& starts, char* o) {
+    const unsigned start = bit_or_64(starts);
+    copy_run(o + __builtin_popcountll(bits_below(keep, start)), p + start, piece_size);
+    starts &= starts - 1;
+}
+
 // Copies the kept runs of a piece, starts marking the first byte of each.
-// Each run goes where the count of kept bytes before it says, so that no
-// run waits on the one before. The piece first goes out as it stands, which
-// puts a run at its start in place; two more copies follow at least, so
-// that a piece with fewer runs takes no branch on how many: a missing run
-// starts at 64 and lands past the kept bytes.
+// The piece first goes out as it stands, which puts a run at its start in
+// place; two copies follow whatever the runs, so that a piece with fewer
+// takes no branch on how many.
 char* copy_runs(const char* p, std::uint64_t keep, std::uint64_t starts, char* o) {
     copy_run(o, p, piece_size);
     starts &= ~std::uint64_t(1);
-    do {
-        for (int i = 0; i < 2; ++i) {
-            const unsigned start = bit_or_64(starts);
-            copy_run(o + __builtin_popcountll(bits_below(keep, start)), p + start, piece_size);
-            starts &= starts - 1;
-        }
-    } while (starts != 0);
+    copy_next_run(p, keep, starts, o);
+    copy_next_run(p, keep, starts, o);
+    while (__builtin_expect(starts != 0, 0)) {
+        copy_next_run(p, keep, starts, o);
+    }
     return o + __builtin_popcountll(keep);
 }
 #else
