@@ -132,9 +132,10 @@ char* copy_runs(const char* p, std::uint64_t keep, std::uint64_t starts, char* o
     return o + __builtin_popcountll(keep);
 }
 #else
-// The same without a quick count of bits: each run goes after the one
-// before. At least few_runs copies, so that a piece with fewer runs takes no
-// branch on how many: a missing run is one of length zero.
+// The same where counting bits may take a library call: the runs are
+// counted once, and each goes after the one before. At least few_runs
+// copies, so that a piece with fewer runs takes no branch on how many: a
+// missing run is one of length zero.
 char* copy_runs(const char* p, std::uint64_t keep, std::uint64_t starts, char* o) {
     // The byte past each run; none for a run that reaches the piece's end,
     // whose end, like that of a missing run, is then 64.
