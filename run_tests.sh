@@ -6,13 +6,14 @@
 # qemu-user where the aarch64 cross compiler and qemu are installed.
 set -euo pipefail
 cd "$(dirname "$0")"
+./install_requirements.sh tests
 jobs=$(nproc 2>/dev/null || echo 2)
 
 run_suite() { # preset, then any ctest options
     local preset=$1
     shift
     echo "== $preset"
-    cmake --preset "$preset" -DUNBRACE_WARNINGS_AS_ERRORS=ON >/dev/null
+    cmake --preset "$preset" -DUNBRACE_WARNINGS_AS_ERRORS=ON -DUNBRACE_REQUIRE_TESTS=ON >/dev/null
     cmake --build --preset "$preset" --parallel "$jobs"
     ctest --preset "$preset" --parallel "$jobs" "$@"
 }
@@ -34,8 +35,7 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ -x "$wine" ]; then
     run_suite windows --parallel 6 --repeat until-pass:2
     run_suite windows-sse2 --parallel 6 --repeat until-pass:2
 else
-    echo "== windows: SKIPPED, the Windows suite needs the MinGW-w64 cross compiler and Wine:"
-    echo "   sudo apt-get install g++-mingw-w64-x86-64-posix wine64"
+    echo "== windows: SKIPPED, the Windows suite needs the MinGW-w64 cross compiler and Wine"
 fi
 
 if command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64 >/dev/null; then
@@ -47,11 +47,9 @@ if command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64 >/dev/
         UNBRACE_BENCH_MIB=1 qemu-aarch64 -L /usr/aarch64-linux-gnu \
             build/aarch64/bench/strip_filter_benchmark --benchmark_min_time=0.01 >/dev/null
     else
-        echo "== aarch64 benchmark: SKIPPED, it needs Google Benchmark for arm64:"
-        echo "   sudo dpkg --add-architecture arm64 && sudo apt-get update && sudo apt-get install libbenchmark-dev:arm64"
+        echo "== aarch64 benchmark: SKIPPED, it needs Google Benchmark for arm64"
     fi
     run_suite aarch64-portable
 else
-    echo "== aarch64: SKIPPED, the 64-bit ARM suite needs the aarch64 cross compiler and qemu-user:"
-    echo "   sudo apt-get install g++-aarch64-linux-gnu qemu-user"
+    echo "== aarch64: SKIPPED, the 64-bit ARM suite needs the aarch64 cross compiler and qemu-user"
 fi
