@@ -21,7 +21,8 @@ if(NOT UNBRACE_WINE)
   find_program(UNBRACE_WINE NAMES wine64 wine)
 endif()
 if(UNBRACE_WINE)
-  # Quiet, and no offers to install Mono or Gecko on a first start.
+  # Quiet, and no offers to install Mono or Gecko on a first start. Wine
+  # maps names to Unix bytes by the locale: UTF-8, whatever the caller's.
   set(CMAKE_CROSSCOMPILING_EMULATOR
-      env WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= ${UNBRACE_WINE})
+      env LC_ALL=C.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= ${UNBRACE_WINE})
 endif()

@@ -18,6 +18,7 @@
 #ifndef _WIN32
 #include <csignal>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -428,6 +429,40 @@ TEST_F(front_end, refuses_an_output_named_like_a_windows_device) {
     }
 }
 
+TEST_F(front_end, refuses_a_windows_device_named_with_a_colon) {
+    // On Windows nul:x.txt is the NUL device, which reads as empty, and
+    // nul:x.strip would swallow the text; elsewhere both are plain names.
+    if (!on_windows) {
+        write_file("nul:x.txt", sample);
+    }
+    const run_result r = run({"nul:x.txt"});
+    if (on_windows) {
+        EXPECT_EQ(r.console, as_written("Output file is nul:x.strip\nCannot create nul:x.strip\n"));
+        EXPECT_EQ(r.status, 2);
+    } else {
+        EXPECT_EQ(r.console, "Output file is nul:x.strip\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(read_file("nul:x.strip"), sample_stripped);
+    }
+}
+
+TEST_F(front_end, replaces_a_link_to_a_folder_but_not_a_folder) {
+    fs::create_directories("real.d");
+    write_file("real.d/kept", "kept\n");
+    std::error_code no_link;
+    fs::create_directory_symlink("real.d", "notes.strip", no_link);
+    if (no_link) {
+        GTEST_SKIP() << "no links to folders here: " << no_link.message();
+    }
+    write_file("notes.txt", sample);
+    const run_result r = run({"notes.txt"});
+    EXPECT_EQ(r.console, as_written("Output file is notes.strip\n"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(fs::is_symlink("notes.strip"));
+    EXPECT_EQ(read_file("notes.strip"), sample_stripped);
+    EXPECT_EQ(read_file("real.d/kept"), "kept\n");
+}
+
 TEST_F(front_end, refuses_to_write_over_its_own_input) {
     write_file("notes.strip", sample);
     std::vector<std::string> stems = {"notes"};
@@ -501,31 +536,38 @@ TEST_F(front_end, survives_hostile_inputs) {
 // Faults that only a POSIX system lets a test cause with ease.
 #ifndef _WIN32
 
+// Root may write anywhere, so as root a test runs unbrace as nobody: a copy
+// of it in the test's own folder, as the build tree may lie where nobody
+// cannot reach (a clone in /root, say), and a wrapper such as valgrind
+// would then fail to start it. Gives the shell text that drops to nobody,
+// empty when not root; false when that cannot be done here.
+bool as_nobody_where_root(const fs::path& root, std::string& as_user, std::string& binary) {
+    as_user.clear();
+    if (::geteuid() != 0) {
+        return true;
+    }
+    if (std::system("command -v setpriv > /dev/null") != 0) {
+        return false;
+    }
+    as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    const fs::perms reachable = fs::perms::owner_all | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec;
+    const fs::path bin = root / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(unbrace_binary(), bin / "unbrace", fs::copy_options::overwrite_existing);
+    for (const fs::path& p : {root, root / "work", bin, bin / "unbrace"}) {
+        fs::permissions(p, reachable);
+    }
+    binary = (bin / "unbrace").string();
+    const std::string test_line = as_user + "test -x " + quoted(bin.string() + "/unbrace");
+    return std::system(test_line.c_str()) == 0;
+}
+
 TEST_F(front_end, says_when_the_output_folder_is_not_writable) {
-    // Root may write anywhere, so as root the program runs as nobody: a copy
-    // of it in the test's own folder, as the build tree may lie where nobody
-    // cannot reach (a clone in /root, say), and a wrapper such as valgrind
-    // would then fail to start it.
     std::string as_user;
-    if (::geteuid() == 0) {
-        if (std::system("command -v setpriv > /dev/null") != 0) {
-            GTEST_SKIP() << "running as root without setpriv to drop privileges";
-        }
-        as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-        const fs::perms reachable = fs::perms::owner_all | fs::perms::group_read |
-                                    fs::perms::group_exec | fs::perms::others_read |
-                                    fs::perms::others_exec;
-        fs::create_directories(root / "bin");
-        fs::copy_file(unbrace_binary(), root / "bin" / "unbrace");
-        for (const fs::path& p : {root, root / "work", root / "bin", root / "bin" / "unbrace"}) {
-            fs::permissions(p, reachable);
-        }
-        if (std::system(
-                (as_user + "test -x " + quoted((root / "bin" / "unbrace").string())).c_str()) !=
-            0) {
-            GTEST_SKIP() << "nobody cannot reach " << root << " (a private temporary folder?)";
-        }
-        binary = (root / "bin" / "unbrace").string();
+    if (!as_nobody_where_root(root, as_user, binary)) {
+        GTEST_SKIP() << "as root, cannot run unbrace as nobody here";
     }
     fs::create_directories("locked");
     write_file("locked/notes.txt", sample);
@@ -541,8 +583,9 @@ TEST_F(front_end, says_when_the_output_folder_is_not_writable) {
 }
 
 TEST_F(front_end, a_failed_write_keeps_the_earlier_output) {
-    // A file size limit makes writes fail, at the first block or part way.
-    // It must leave room for the console file.
+    // A file size limit makes writes fail, at the first block or part way,
+    // rather than end the process by SIGXFSZ. It must leave room for the
+    // console file.
     struct limit_case {
         const char* limit_in_blocks;
         std::string input;
@@ -554,8 +597,8 @@ TEST_F(front_end, a_failed_write_keeps_the_earlier_output) {
     for (const limit_case& c : cases) {
         write_file("notes.txt", c.input);
         write_file("notes.strip", "earlier output\n");
-        const run_result r = run(
-            {"notes.txt"}, "", std::string("trap '' XFSZ; ulimit -f ") + c.limit_in_blocks + "; ");
+        const run_result r =
+            run({"notes.txt"}, "", std::string("ulimit -f ") + c.limit_in_blocks + "; ");
         const std::string what = std::to_string(c.input.size()) + " bytes in";
         EXPECT_EQ(r.console, as_written("Output file is notes.strip\nCannot write notes.strip\n"))
             << what;
@@ -606,7 +649,7 @@ TEST_F(front_end, replaces_a_planted_link_and_leaves_what_it_led_to) {
     fs::remove("report.strip");
     fs::create_symlink("victim.rc", "report.strip");
     write_file("report.txt", std::string(3 << 20, 'x'));
-    const run_result r = run({"report.txt"}, "", "trap '' XFSZ; ulimit -f 1; ");
+    const run_result r = run({"report.txt"}, "", "ulimit -f 1; ");
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(fs::is_symlink("report.strip"));
     EXPECT_EQ(read_file("victim.rc"), "precious\n");
@@ -662,23 +705,50 @@ TEST_F(front_end, refuses_a_fifo_named_like_its_own_output) {
     EXPECT_EQ(work_listing(), std::vector<std::string>{"p.strip"});
 }
 
+// The signals a test sends to end unbrace: every kind whose default action
+// ends a process, but the faults a program causes itself.
+std::vector<int> ending_signals() {
+    std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,   SIGALRM, SIGTERM,
+                                SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGABRT};
+#ifdef SIGRTMIN
+    signals.push_back(SIGRTMIN);
+    if (std::getenv("UNBRACE_TEST_WRAPPER") == nullptr) {
+        signals.push_back(SIGRTMAX); // valgrind keeps this one for itself
+    }
+#endif
+    return signals;
+}
+
 // Starts unbrace on args with every signal at its default action, as from a
 // terminal, its console output going to console_file. Returns its pid, or
 // -1. posix_spawn, as std::system uses, rather than fork: a forked child of
 // a test run under qemu-user may spin before it gets to exec.
+// With console_fd set, the console output goes there instead; prefix is
+// shell text put before the command.
 pid_t start_unbrace(const std::string& binary, const std::vector<std::string>& args,
-                    const fs::path& console_file) {
-    std::string command = "exec " + unbrace_command(binary);
+                    const fs::path& console_file, const std::string& prefix = "",
+                    int console_fd = -1) {
+    // No core files from the signals that make them.
+    std::string command = "ulimit -c 0; " + prefix + "exec " + unbrace_command(binary);
     for (const std::string& arg : args) {
         command.append(" ").append(quoted(arg));
     }
-    command.append(" < /dev/null > ").append(quoted(console_file.string()));
+    command.append(" < /dev/null");
+    if (console_fd == -1) {
+        command.append(" > ").append(quoted(console_file.string()));
+    }
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    if (console_fd != -1) {
+        posix_spawn_file_actions_adddup2(&files, console_fd, 1);
+    }
     posix_spawnattr_t attributes;
     sigset_t defaults;
     sigemptyset(&defaults);
-    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    for (const int s : ending_signals()) {
         sigaddset(&defaults, s);
     }
+    sigaddset(&defaults, SIGXFSZ);
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_init(&attributes);
@@ -689,9 +759,24 @@ pid_t start_unbrace(const std::string& binary, const std::vector<std::string>& a
     std::string dash_c = "-c";
     char* argv[] = {sh.data(), dash_c.data(), command.data(), nullptr};
     pid_t pid = -1;
-    const int failed = ::posix_spawn(&pid, "/bin/sh", nullptr, &attributes, argv, environ);
+    const int failed = ::posix_spawn(&pid, "/bin/sh", &files, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&files);
     return failed == 0 ? pid : -1;
+}
+
+// Whether folder lets a file be made without a name (Linux's O_TMPFILE):
+// there not even SIGKILL leaves an unfinished file.
+bool takes_unnamed_files(const fs::path& folder) {
+#ifdef O_TMPFILE
+    const int fd = ::open(folder.string().c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd != -1) {
+        ::close(fd);
+        return true;
+    }
+#endif
+    (void)folder;
+    return false;
 }
 
 // The names in folder that start with prefix and are not exactly it.
@@ -707,10 +792,14 @@ std::vector<std::string> names_after(const fs::path& folder, const std::string& 
 }
 
 TEST_F(front_end, a_signal_part_way_keeps_the_earlier_output) {
-    // The input is a FIFO that this test feeds and holds open, so unbrace is
-    // surely mid-run, its temporary file made, when the signal comes.
+    // The input is a FIFO that this test feeds and holds open; once a
+    // megabyte has gone in, more than the pipe holds, unbrace is surely
+    // mid-run, its new file made, when the signal comes.
     ASSERT_EQ(::mkfifo("big.txt", 0600), 0);
-    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGKILL}) {
+    const bool unnamed = takes_unnamed_files(root / "work");
+    std::vector<int> signals = ending_signals();
+    signals.push_back(SIGKILL);
+    for (const int s : signals) {
         const std::string which = std::string("signal ") + std::to_string(s);
         write_file("big.strip", "earlier complete output\n");
         const pid_t pid = start_unbrace(binary, {"big.txt"}, root / "io" / "stdout");
@@ -719,26 +808,20 @@ TEST_F(front_end, a_signal_part_way_keeps_the_earlier_output) {
         ASSERT_NE(feed, nullptr);
         std::signal(SIGPIPE, SIG_IGN); // should unbrace be gone already
         const std::string text(1 << 20, 't');
-        std::fwrite(text.data(), 1, text.size(), feed);
+        EXPECT_EQ(std::fwrite(text.data(), 1, text.size(), feed), text.size()) << which;
         std::fflush(feed);
-        bool unfinished_seen = false;
-        for (int tries = 0; tries < 3000 && !unfinished_seen; ++tries) {
-            unfinished_seen = !names_after(root / "work", "big.strip").empty();
-            if (!unfinished_seen) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
-        EXPECT_TRUE(unfinished_seen) << which;
         ::kill(pid, s);
         int raw = 0;
         ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
         std::fclose(feed);
         EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == s) << which << ", raw status " << raw;
-        EXPECT_EQ(read_file("big.strip"), "earlier complete output\n") << which;
+        const std::string output = read_file("big.strip");
+        EXPECT_TRUE(output == "earlier complete output\n")
+            << which << ": " << output.size() << " bytes";
         const std::vector<std::string> left = names_after(root / "work", "big.strip");
-        if (s == SIGKILL) {
-            // Nothing can clean up after SIGKILL: the unfinished file stays,
-            // by a name that says what it is.
+        if (s == SIGKILL && !unnamed) {
+            // Nothing can clean up after SIGKILL: where the file needs a
+            // name from the start, it stays, by a name that says what it is.
             for (const std::string& name : left) {
                 EXPECT_EQ(name.rfind("big.strip.unfinished-", 0), 0u) << name;
                 fs::remove(name);
@@ -747,6 +830,33 @@ TEST_F(front_end, a_signal_part_way_keeps_the_earlier_output) {
             EXPECT_TRUE(left.empty()) << which << " left " << left.front();
         }
     }
+}
+
+TEST_F(front_end, a_signal_at_any_moment_gives_one_of_two_outcomes) {
+    // Either the earlier output and a failing status, or the new output and
+    // status 0; never a leftover, whenever the signal strikes.
+    write_file("n.txt", "new{x}\n");
+    const int runs = std::getenv("UNBRACE_TEST_WRAPPER") == nullptr ? 300 : 20;
+    std::uint32_t x = 2463534242u;
+    int finished = 0;
+    for (int i = 0; i < runs; ++i) {
+        write_file("n.strip", "earlier\n");
+        const pid_t pid = start_unbrace(binary, {"n.txt"}, root / "io" / "stdout");
+        ASSERT_GT(pid, 0);
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        std::this_thread::sleep_for(std::chrono::microseconds(x % 4000));
+        ::kill(pid, SIGTERM);
+        int raw = 0;
+        ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+        const std::string out = read_file("n.strip");
+        const bool done = WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
+        finished += done;
+        EXPECT_EQ(out, done ? "new\n\n" : "earlier\n") << "run " << i << ", raw status " << raw;
+        EXPECT_EQ(work_listing(), (std::vector<std::string>{"n.strip", "n.txt"})) << "run " << i;
+    }
+    std::printf("%d of %d runs finished before the signal\n", finished, runs);
 }
 
 TEST_F(front_end, strips_an_input_that_is_a_pipe) {
@@ -806,6 +916,175 @@ TEST_F(front_end, failing_to_show_a_message_is_a_failure) {
     write_file("notes.txt", sample);
     const std::string command = unbrace_command() + " notes.txt > /dev/full";
     EXPECT_EQ(exit_status(std::system(command.c_str())), 2);
+}
+
+TEST_F(front_end, says_the_output_name_before_the_work) {
+    // The input is a FIFO this test holds open: the name must be out, also
+    // to a file, while unbrace still waits for the text.
+    ASSERT_EQ(::mkfifo("slow.txt", 0600), 0);
+    const fs::path console = root / "io" / "stdout";
+    const pid_t pid = start_unbrace(binary, {"slow.txt"}, console);
+    ASSERT_GT(pid, 0);
+    std::FILE* feed = std::fopen("slow.txt", "w");
+    ASSERT_NE(feed, nullptr);
+    bool said = false;
+    for (int tries = 0; tries < 1000 && !said; ++tries) {
+        said = read_file(console) == "Output file is slow.strip\n";
+        if (!said) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    std::fputs("a{b}c\n", feed);
+    std::fclose(feed);
+    int raw = 0;
+    ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+    EXPECT_TRUE(said);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "raw status " << raw;
+    EXPECT_EQ(read_file("slow.strip"), "ac\n\n");
+}
+
+TEST_F(front_end, a_broken_console_ends_the_run_before_the_output_is_touched) {
+    // A pipe whose reader is gone: SIGPIPE ends the run, or, with SIGPIPE
+    // ignored, the failed write does.
+    write_file("p.txt", sample);
+    write_file("p.strip", "earlier\n");
+    struct broken_case {
+        const char* prefix;
+        bool by_signal;
+    };
+    for (const broken_case c : {broken_case{"", true}, broken_case{"trap '' PIPE; ", false}}) {
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        ::close(ends[0]);
+        const pid_t pid = start_unbrace(binary, {"p.txt"}, "", c.prefix, ends[1]);
+        ::close(ends[1]);
+        ASSERT_GT(pid, 0);
+        int raw = 0;
+        ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+        if (c.by_signal) {
+            EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGPIPE) << "raw status " << raw;
+        } else {
+            EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << "raw status " << raw;
+        }
+        EXPECT_EQ(read_file("p.strip"), "earlier\n") << c.prefix;
+        EXPECT_EQ(work_listing(), (std::vector<std::string>{"p.strip", "p.txt"})) << c.prefix;
+    }
+}
+
+TEST_F(front_end, runs_within_small_stack_and_memory_limits) {
+    // A wrapper (valgrind) or AddressSanitizer needs the room itself.
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer needs the address space";
+#endif
+    if (std::getenv("UNBRACE_TEST_WRAPPER") != nullptr) {
+        GTEST_SKIP() << "the wrapper needs the room";
+    }
+    const std::string input = std::string(1 << 20, 'x') + "{y}\n";
+    write_file("n.txt", input);
+    const run_result small_stack = run({"n.txt"}, "", "ulimit -s 192; ");
+    EXPECT_EQ(small_stack.status, 0);
+    EXPECT_EQ(small_stack.console, "Output file is n.strip\n");
+    EXPECT_EQ(read_file("n.strip"), std::string(1 << 20, 'x') + "\n\n");
+    // Under tighter and tighter address-space limits: the output, or a
+    // message and status 2, or no start at all; never a crash or a
+    // leftover.
+    for (const int kib : {8192, 6144, 5760, 5120, 4608, 4096, 3072}) {
+        write_file("n.strip", "earlier\n");
+        const run_result r = run({"n.txt"}, "", "ulimit -v " + std::to_string(kib) + "; ");
+        const std::string what = "ulimit -v " + std::to_string(kib);
+        if (r.status == 0) {
+            EXPECT_EQ(r.console, "Output file is n.strip\n") << what;
+            EXPECT_EQ(read_file("n.strip"), std::string(1 << 20, 'x') + "\n\n") << what;
+        } else {
+            EXPECT_TRUE(r.status == 2 || (r.status == 127 && r.console.empty()))
+                << what << ": status " << r.status << ", said " << r.console;
+            EXPECT_EQ(read_file("n.strip"), "earlier\n") << what;
+        }
+        EXPECT_EQ(work_listing(), (std::vector<std::string>{"n.strip", "n.txt"})) << what;
+    }
+}
+
+TEST_F(front_end, writes_every_name_the_file_system_holds) {
+    // NAME.strip fits where NAME.strip.unfinished-XXXXXX would not: a last
+    // part of 250 bytes, and a whole path of 4090, as new and as existing
+    // outputs.
+    std::string deep;
+    for (int i = 0; i < 19; ++i) {
+        deep += std::string(200, 'd') + "/";
+    }
+    deep += std::string(60, 'e') + "/";
+    fs::create_directories(deep);
+    const std::string names[] = {std::string(244, 'n'), deep + std::string(204, 'p')};
+    for (const std::string& stem : names) {
+        write_file(stem + ".txt", sample);
+        for (const bool existed : {false, true}) {
+            const std::string what = std::to_string((stem + ".strip").size()) + " bytes, " +
+                                     (existed ? "existing" : "new");
+            const run_result r = run({stem + ".txt"});
+            EXPECT_EQ(r.status, 0) << what;
+            EXPECT_EQ(r.console, "Output file is " + stem + ".strip\n") << what;
+            EXPECT_EQ(read_file(stem + ".strip"), sample_stripped) << what;
+        }
+        const fs::path folder = fs::path(stem).parent_path();
+        const std::string last = fs::path(stem).filename().string();
+        std::vector<std::string> left = names_after(folder.empty() ? "." : folder, last);
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{last + ".strip", last + ".txt"}));
+    }
+}
+
+TEST_F(front_end, leaves_what_it_may_not_replace_before_the_work) {
+    // In a sticky folder another user's NAME.strip, a file or a FIFO, may
+    // be replaced only by root; anyone else is told before the work. The
+    // input never ends, so work begun would never end either.
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "not root: cannot give files to another user";
+    }
+    std::string as_user;
+    if (!as_nobody_where_root(root, as_user, binary)) {
+        GTEST_SKIP() << "cannot run unbrace as nobody here";
+    }
+    fs::create_directories("shared");
+    fs::permissions("shared", fs::perms(01777));
+    fs::create_symlink("/dev/zero", "shared/endless.txt");
+    write_file("shared/endless.strip", "root's\n");
+    const run_result file = run({"shared/endless.txt"}, "", "timeout 60 " + as_user);
+    EXPECT_EQ(file.console,
+              "Output file is shared/endless.strip\nCannot create shared/endless.strip\n");
+    EXPECT_EQ(file.status, 2);
+    EXPECT_EQ(read_file("shared/endless.strip"), "root's\n");
+    fs::remove("shared/endless.strip");
+    ASSERT_EQ(::mkfifo("shared/endless.strip", 0666), 0);
+    const run_result fifo = run({"shared/endless.txt"}, "", "timeout 60 " + as_user);
+    EXPECT_EQ(fifo.console,
+              "Output file is shared/endless.strip\nCannot create shared/endless.strip\n");
+    EXPECT_EQ(fifo.status, 2);
+    EXPECT_TRUE(fs::is_fifo("shared/endless.strip"));
+}
+
+TEST_F(front_end, never_writes_a_private_text_into_another_users_fifo) {
+    // Root's own run replaces a FIFO that nobody planted, and the planted
+    // reader gets nothing.
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "not root: cannot make another user's FIFO";
+    }
+    fs::create_directories("shared");
+    fs::permissions("shared", fs::perms(01777));
+    write_file("shared/sec.txt", "secret{x}\n");
+    fs::permissions("shared/sec.txt", fs::perms(0600));
+    ASSERT_EQ(::mkfifo("shared/sec.strip", 0666), 0);
+    ASSERT_EQ(::chown("shared/sec.strip", 65534, 65534), 0);
+    const int planted_reader = ::open("shared/sec.strip", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(planted_reader, 0);
+    const run_result r = run({"shared/sec.txt"});
+    char got[64] = {};
+    const ssize_t stolen = ::read(planted_reader, got, sizeof got);
+    ::close(planted_reader);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_LE(stolen, 0) << "the planted reader got " << got;
+    EXPECT_TRUE(fs::is_regular_file("shared/sec.strip"));
+    EXPECT_EQ(read_file("shared/sec.strip"), "secret\n\n");
+    EXPECT_EQ(fs::status("shared/sec.strip").permissions(), fs::perms(0600));
 }
 
 #endif

@@ -75,6 +75,13 @@ int strip_file(console& con, const std::string& input_name) {
     }
     const std::string output_name = derive_output_name(input_name);
     say(con, "Output file is %s\n", output_name);
+    // Seen before the output is made, also through a pipe or a file; where
+    // standard output is broken, nothing is touched.
+    console_flush(con);
+    if (con.failed) {
+        std::fclose(in);
+        return exit_failed;
+    }
     if (is_input_file(in, output_name)) {
         std::fclose(in);
         say(con, "Output file %s is the input file\n", output_name);
@@ -105,6 +112,9 @@ int strip_file(console& con, const std::string& input_name) {
         break;
     case strip_result::write_failed:
         say(con, "Cannot write %s\n", output_name);
+        break;
+    case strip_result::out_of_memory:
+        say(con, "Not enough memory to strip %s\n", input_name);
         break;
     }
     abandon_output(out); // the output stays as it was

@@ -1,40 +1,45 @@
-// The output file, replaced safely: the text goes into a new temporary file
-// beside it, which takes the output's name only once it is complete. So the
-// output's name holds, at every moment, nothing, the earlier output or the
-// new one whole; and no existing name, nor a link someone planted, is ever
-// opened for writing.
+// The output file, replaced safely: the text goes into a new file in the
+// output's folder, which takes the output's name only once it is complete
+// and synced. So the output's name holds, at every moment, nothing, the
+// earlier output or the new one whole. Where the system allows it (Linux,
+// O_TMPFILE), the new file has no name at all until then; elsewhere it is
+// NAME.unfinished-XXXXXX, or .unfinished-XXXXXX where that would be too
+// long, removed should the run fail or be told to end. A link someone
+// planted is never followed, and a FIFO or device is written in place only
+// when it is the user's own.
 #pragma once
 
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 struct output_file {
     std::string name;           // the name the user gave, and every message uses
-    std::string temporary_name; // empty when the output is written in place
+    std::string folder;         // name's folder part with its last separator, or empty
+    std::string last_part;      // the rest of name
+    int folder_fd = -1;         // POSIX: the folder, open; the names below are in it
+    std::string temporary_name; // the new file's name, as the file calls take it; empty
+                                // while it has none, or when written in place
+    bool unnamed = false;       // made without a name, named when finished
+    bool in_place = false;      // a FIFO or device of the user's own, written as it is
     std::FILE* stream = nullptr;
 };
 
 // True when name leads to the file that input reads, through links or not.
 bool is_input_file(std::FILE* input, const std::string& name);
 
-// Opens a text stream for the output called name: a new temporary file in
-// the same folder, created exclusively, with input's permission bits less
-// the umask; or name itself where it is (not through a link) a FIFO or a
-// device. A signal that ends the process removes the temporary file first.
-// False when no stream can be had; nothing is left behind then.
+// Opens a text stream for the output called name: on a new file in its
+// folder, with input's permission bits less the umask, or on name itself
+// where that is a FIFO or device of the user's own. False, before any work
+// and with nothing left behind, when no stream can be had or what stands
+// at name cannot be replaced (a folder; another user's file in a sticky
+// folder; on Windows a device's name).
 bool open_output(output_file& out, const std::string& name, std::FILE* input);
 
-// Flushes, syncs and closes the stream, then puts the temporary file in the
-// output's place. False, with the temporary file gone and the output as it
-// was, when any step fails.
+// Flushes, syncs and closes the stream, then gives the new file the
+// output's name. False, with the new file gone and the output as it was,
+// when any step fails. From the rename on, signals that would end the
+// process wait: a finished run ends as finished.
 bool finish_output(output_file& out);
 
-// Closes the stream and removes the temporary file: the output stays as it
-// was.
+// Closes the stream and removes the new file: the output stays as it was.
 void abandon_output(output_file& out);
-
-// True when the last part of path, up to its first '.', is a name Windows
-// keeps for a device (CON, NUL, COM1, ...), which swallows what is written
-// to it. Used on Windows only, where such an output is refused.
-bool is_windows_device_name(std::string_view path);

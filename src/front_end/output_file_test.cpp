@@ -65,6 +65,19 @@ class output_file_in_folder : public testing::Test {
     std::FILE* input = nullptr;
 };
 
+// Whether folder lets a file be made without a name (Linux's O_TMPFILE).
+bool takes_unnamed_files(const fs::path& folder) {
+#ifdef O_TMPFILE
+    const int fd = open(folder.string().c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd != -1) {
+        close(fd);
+        return true;
+    }
+#endif
+    (void)folder;
+    return false;
+}
+
 TEST_F(output_file_in_folder, appears_only_when_finished) {
     write_file(path("notes.strip"), "earlier\n");
     output_file out;
@@ -72,11 +85,39 @@ TEST_F(output_file_in_folder, appears_only_when_finished) {
     std::fputs("new", out.stream);
     std::fflush(out.stream);
     EXPECT_EQ(read_file(path("notes.strip")), "earlier\n") << "seen half-written";
-    EXPECT_EQ(fs::path(out.temporary_name).parent_path(), folder) << "not beside the output";
-    EXPECT_EQ(fs::path(out.temporary_name).filename().string().rfind("notes.strip.", 0), 0u);
+    // Without a name where the folder allows it, else by one that says what
+    // it is, beside the output.
+    EXPECT_EQ(out.unnamed, takes_unnamed_files(folder));
+    const std::vector<std::string> during = listing();
+    if (out.unnamed) {
+        EXPECT_EQ(during, (std::vector<std::string>{"notes.strip", "notes.txt"}));
+    } else {
+        ASSERT_EQ(during.size(), 3u);
+        EXPECT_EQ(during[1].rfind("notes.strip.unfinished-", 0), 0u) << during[1];
+    }
     ASSERT_TRUE(finish_output(out));
     EXPECT_EQ(read_file(path("notes.strip")), "new");
     EXPECT_EQ(listing(), (std::vector<std::string>{"notes.strip", "notes.txt"}));
+}
+
+TEST_F(output_file_in_folder, a_name_too_long_for_its_temporary_still_works) {
+    // NAME.strip fits; NAME.strip.unfinished-XXXXXX would not: in the
+    // folder's 255 bytes, and on Windows in the 259 characters of a path
+    // (Wine keeps that limit whatever the manifest says).
+#ifdef _WIN32
+    const std::size_t room = 250 - (folder.string().size() + 1);
+#else
+    const std::size_t room = 250;
+#endif
+    const std::string last = std::string(room - 6, 'n') + ".strip";
+    for (const bool existed : {false, true}) {
+        if (existed) {
+            write_file(folder / last, "earlier\n");
+        }
+        EXPECT_TRUE(write_output((folder / last).string(), "new")) << "existed: " << existed;
+        EXPECT_EQ(read_file(folder / last), "new");
+        EXPECT_EQ(listing(), (std::vector<std::string>{last, "notes.txt"}));
+    }
 }
 
 TEST_F(output_file_in_folder, abandoned_leaves_the_earlier_output_and_nothing_else) {
@@ -149,14 +190,14 @@ TEST_F(output_file_in_folder, takes_the_input_permission_bits_less_the_umask) {
     }
 }
 
-TEST_F(output_file_in_folder, writes_a_fifo_in_place) {
+TEST_F(output_file_in_folder, writes_a_fifo_of_the_users_own_in_place) {
     ASSERT_EQ(mkfifo(path("pipe.strip").c_str(), 0600), 0);
     // The reader opens first, so the writer's open does not wait.
     const int reader = open(path("pipe.strip").c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     output_file out;
     ASSERT_TRUE(open_output(out, path("pipe.strip"), input));
-    EXPECT_TRUE(out.temporary_name.empty());
+    EXPECT_TRUE(out.in_place);
     std::fputs("through the pipe", out.stream);
     EXPECT_TRUE(finish_output(out));
     char got[64] = {};
@@ -165,6 +206,22 @@ TEST_F(output_file_in_folder, writes_a_fifo_in_place) {
     close(reader);
     EXPECT_TRUE(fs::is_fifo(folder / "pipe.strip"));
     EXPECT_EQ(listing(), (std::vector<std::string>{"notes.txt", "pipe.strip"}));
+}
+
+TEST_F(output_file_in_folder, replaces_a_fifo_another_user_made_unread) {
+    // Only root can give a FIFO to another user.
+    ASSERT_EQ(mkfifo(path("pipe.strip").c_str(), 0600), 0);
+    if (geteuid() != 0 || chown(path("pipe.strip").c_str(), 65534, 65534) != 0) {
+        GTEST_SKIP() << "not root: cannot make another user's FIFO";
+    }
+    const int reader = open(path("pipe.strip").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(write_output(path("pipe.strip"), "private\n"));
+    char got[64] = {};
+    EXPECT_LE(read(reader, got, sizeof got), 0) << "the planted FIFO got " << got;
+    close(reader);
+    EXPECT_TRUE(fs::is_regular_file(folder / "pipe.strip"));
+    EXPECT_EQ(read_file(path("pipe.strip")), "private\n");
 }
 
 TEST_F(output_file_in_folder, knows_its_input_through_a_fifo) {
@@ -179,24 +236,5 @@ TEST_F(output_file_in_folder, knows_its_input_through_a_fifo) {
 }
 
 #endif
-
-TEST(is_windows_device_name, knows_the_reserved_names_in_any_case) {
-    const char* devices[] = {
-        "aux.strip",   "AUX.strip",     "nul.strip",        "Con.strip",   "prn",
-        "com1.strip",  "COM9.strip",    "lpt1.strip",       "LpT9.strip",  "com\xc2\xb9.strip",
-        "lpt\xc2\xb3", "sub/aux.strip", "C:\\x\\nul.strip", "C:nul.strip", "nul .strip",
-    };
-    for (const char* name : devices) {
-        EXPECT_TRUE(is_windows_device_name(name)) << name;
-    }
-    const char* files[] = {
-        "auxiliary.strip", "com0.strip",        "com10.strip",   "lpt.strip",
-        "con_.strip",      "notes.strip",       "aux.d/x.strip", "nul/x.strip",
-        "xnul.strip",      "com\xc2\xb4.strip", ".strip",        "",
-    };
-    for (const char* name : files) {
-        EXPECT_FALSE(is_windows_device_name(name)) << name;
-    }
-}
 
 } // namespace

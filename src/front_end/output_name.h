@@ -1,4 +1,5 @@
-// The naming rule: notes.txt is stripped into notes.strip.
+// The naming rule: notes.txt is stripped into notes.strip; and which names
+// Windows keeps for its devices.
 #pragma once
 
 #include <string>
@@ -8,3 +9,9 @@
 // character, followed by ".strip". Only the first '.' counts, even inside a
 // directory part, so ./data.txt gives ./data.txt.strip.
 std::string derive_output_name(std::string_view input_name);
+
+// True when Windows takes path for a device (CON, NUL, COM1, ...), which
+// swallows what is written to it: its last part, after any drive, up to
+// its first '.' or ':' and less trailing blanks, is a device's name. Used
+// on Windows only, where such an output is refused.
+bool is_windows_device_name(std::string_view path);

@@ -38,4 +38,25 @@ TEST(derive_output_name, keeps_names_of_any_length_whole) {
     EXPECT_EQ(derive_output_name(stem), stem + ".strip");
 }
 
+TEST(is_windows_device_name, knows_the_reserved_names_in_any_case) {
+    const char* devices[] = {
+        "aux.strip",   "AUX.strip",     "nul.strip",        "Con.strip",   "prn",
+        "com1.strip",  "COM9.strip",    "lpt1.strip",       "LpT9.strip",  "com\xc2\xb9.strip",
+        "lpt\xc2\xb3", "sub/aux.strip", "C:\\x\\nul.strip", "C:nul.strip", "nul .strip",
+        "NUL:",        "nul:x.strip",   "NUL:.strip",       "C:con:x",     "sub\\aux:.strip",
+    };
+    for (const char* name : devices) {
+        EXPECT_TRUE(is_windows_device_name(name)) << name;
+    }
+    const char* files[] = {
+        "auxiliary.strip", "com0.strip",        "com10.strip",   "lpt.strip",
+        "con_.strip",      "notes.strip",       "aux.d/x.strip", "nul/x.strip",
+        "xnul.strip",      "com\xc2\xb4.strip", ".strip",        "",
+        "ab:nul.strip",    "sub/x:nul.strip",   "nul.d/x.strip",
+    };
+    for (const char* name : files) {
+        EXPECT_FALSE(is_windows_device_name(name)) << name;
+    }
+}
+
 } // namespace

@@ -1,5 +1,8 @@
 #include "strip_filter.h"
 
+#include <memory>
+#include <new>
+
 #include "strip_core.h"
 
 #if UNBRACE_AVX2_DISPATCH
@@ -28,6 +31,8 @@ std::size_t strip_end(const strip_state& state, char* out) {
 
 namespace {
 
+// Whole-process runs on 256 MiB inputs timed blocks of 32 KiB to 1 MiB the
+// same within noise; 128 KiB keeps both blocks inside a core's L2 cache.
 constexpr std::size_t block_size = 128 * 1024;
 
 bool write_all(std::FILE* out, const char* data, std::size_t size) {
@@ -37,9 +42,14 @@ bool write_all(std::FILE* out, const char* data, std::size_t size) {
 } // namespace
 
 strip_result strip_braces(std::FILE* in, std::FILE* out) {
+    // On the heap, not the stack, which a small stack limit would overrun.
+    const std::unique_ptr<char[]> blocks(new (std::nothrow) char[2 * block_size]);
+    if (!blocks) {
+        return strip_result::out_of_memory;
+    }
+    char* const in_block = blocks.get();
+    char* const out_block = blocks.get() + block_size;
     strip_state state;
-    char in_block[block_size];
-    char out_block[block_size];
     for (;;) {
         const std::size_t got = std::fread(in_block, 1, block_size, in);
         if (got < block_size && std::ferror(in)) {

@@ -25,8 +25,9 @@ std::size_t strip_block(strip_state& state, const char* in, std::size_t size, ch
 // out (room for one byte). Returns the number of bytes written.
 std::size_t strip_end(const strip_state& state, char* out);
 
-enum class strip_result { ok, read_failed, write_failed };
+enum class strip_result { ok, read_failed, write_failed, out_of_memory };
 
 // Reads in to its end and writes the stripped text to out. Stops at the first
-// read or write error and says which. Closes neither stream.
+// read or write error and says which, or, before reading, when its blocks
+// cannot be had. Closes neither stream.
 strip_result strip_braces(std::FILE* in, std::FILE* out);

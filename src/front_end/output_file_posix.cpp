@@ -1,0 +1,197 @@
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "output_file_system.h"
+
+namespace {
+
+bool is_fifo_or_device(mode_t mode) {
+    return S_ISFIFO(mode) || S_ISCHR(mode) || S_ISBLK(mode);
+}
+
+// The input's permission bits; open takes the umask off. Set-id and sticky
+// bits are not copied, as cp does not.
+mode_t mode_for(std::FILE* input) {
+    struct stat source {};
+    return fstat(fileno(input), &source) == 0 ? source.st_mode & 0777 : 0600;
+}
+
+// In a sticky folder (/tmp, say) only the owner of a file, or of the
+// folder, may replace it.
+bool may_replace(int folder, const struct stat& file) {
+    struct stat st {};
+    const uid_t user = geteuid();
+    return file.st_uid == user || user == 0 ||
+           (fstat(folder, &st) == 0 && ((st.st_mode & S_ISVTX) == 0 || st.st_uid == user));
+}
+
+// A FIFO or device the user made and named as the output is written in
+// place; found is what was looked at, which it must still be once open.
+bool open_in_place(output_file& out, const struct stat& found) {
+    const int fd = openat(out.folder_fd, out.last_part.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd == -1) {
+        return false;
+    }
+    if (fstat(fd, &st) != 0 || st.st_dev != found.st_dev || st.st_ino != found.st_ino ||
+        st.st_uid != geteuid() || (out.stream = fdopen(fd, "w")) == nullptr) {
+        close(fd);
+        return false;
+    }
+    return true;
+}
+
+// The name through which an open, unnamed file can be linked.
+std::string link_of(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+creation link_as(int fd, int folder, const std::string& name) {
+    if (linkat(AT_FDCWD, link_of(fd).c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return creation::made;
+    }
+    return errno == EEXIST ? creation::exists : creation::failed;
+}
+
+// The unnamed file, open as kept, takes the output's name: at once where
+// that is free, else by a temporary name renamed over it.
+bool name_unnamed(output_file& out, int kept) {
+    switch (link_as(kept, out.folder_fd, out.last_part)) {
+    case creation::made:
+        if (close(kept) == 0) {
+            return true;
+        }
+        unlinkat(out.folder_fd, out.last_part.c_str(), 0); // it was free before
+        return false;
+    case creation::exists:
+        if (name_new_file(out, [&](const std::string& temporary) {
+                return link_as(kept, out.folder_fd, temporary);
+            })) {
+            return close(kept) == 0 && renameat(out.folder_fd, out.temporary_name.c_str(),
+                                                out.folder_fd, out.last_part.c_str()) == 0;
+        }
+        break;
+    case creation::failed:
+        break;
+    }
+    close(kept);
+    return false;
+}
+
+} // namespace
+
+std::size_t folder_part_length(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+std::string in_folder(const output_file&, const std::string& last) {
+    return last; // relative to the open folder: no path grows too long
+}
+
+bool is_input_file(std::FILE* input, const std::string& name) {
+    struct stat a {};
+    struct stat b {};
+    return fstat(fileno(input), &a) == 0 && stat(name.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+existing look_at_output(output_file& out) {
+#ifdef O_PATH
+    const int flags = O_PATH | O_DIRECTORY | O_CLOEXEC; // a folder it may not list will do
+#else
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+    out.folder_fd = open(out.folder.empty() ? "." : out.folder.c_str(), flags);
+    struct stat st {};
+    if (out.folder_fd == -1) {
+        return existing::refused;
+    }
+    if (fstatat(out.folder_fd, out.last_part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return existing::replace; // nothing there, or making the file will tell
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return existing::refused;
+    }
+    // Another user's FIFO is theirs to read: never written, only replaced.
+    if (is_fifo_or_device(st.st_mode) && st.st_uid == geteuid()) {
+        return open_in_place(out, st) ? existing::written_in_place : existing::refused;
+    }
+    return may_replace(out.folder_fd, st) ? existing::replace : existing::refused;
+}
+
+bool create_unnamed(output_file& out, std::FILE* input) {
+#ifdef O_TMPFILE
+    const int fd = openat(out.folder_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_for(input));
+    if (fd == -1) {
+        return false; // a file system without it: a named file then
+    }
+    // Without /proc it could never be named: a named file then.
+    struct stat st {};
+    if (stat(link_of(fd).c_str(), &st) != 0 || (out.stream = fdopen(fd, "w")) == nullptr) {
+        close(fd);
+        return false;
+    }
+    return true;
+#else
+    (void)out;
+    (void)input;
+    return false;
+#endif
+}
+
+creation create_named(output_file& out, const std::string& temporary, std::FILE* input) {
+    const int fd = openat(out.folder_fd, temporary.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_for(input));
+    if (fd == -1) {
+        return errno == EEXIST ? creation::exists : creation::failed;
+    }
+    if ((out.stream = fdopen(fd, "w")) == nullptr) {
+        close(fd);
+        unlinkat(out.folder_fd, temporary.c_str(), 0);
+        return creation::failed;
+    }
+    return creation::made;
+}
+
+// A file system that cannot sync says EINVAL or ENOTSUP: there is nothing
+// to wait for then.
+bool sync_to_disk(std::FILE* stream) {
+    return fsync(fileno(stream)) == 0 || errno == EINVAL || errno == ENOTSUP;
+}
+
+bool place_output(output_file& out) {
+    if (!out.unnamed) {
+        const bool closed = std::fclose(out.stream) == 0;
+        out.stream = nullptr;
+        return closed && renameat(out.folder_fd, out.temporary_name.c_str(), out.folder_fd,
+                                  out.last_part.c_str()) == 0;
+    }
+    // An unnamed file is named through a descriptor of its own, kept past
+    // the stream's close, which must succeed first.
+    const int kept = dup(fileno(out.stream));
+    const bool closed = std::fclose(out.stream) == 0;
+    out.stream = nullptr;
+    if (kept == -1 || !closed) {
+        if (kept != -1) {
+            close(kept);
+        }
+        return false;
+    }
+    return name_unnamed(out, kept);
+}
+
+void remove_temporary(const output_file& out) {
+    unlinkat(out.folder_fd, out.temporary_name.c_str(), 0); // the run has failed already
+}
+
+void close_folder(output_file& out) {
+    if (out.folder_fd != -1) {
+        close(out.folder_fd);
+        out.folder_fd = -1;
+    }
+}

@@ -1,0 +1,44 @@
+// What each system does its own way for output_file.cpp:
+// output_file_posix.cpp and output_file_win32.cpp, the build choosing one.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "output_file.h"
+
+// Where the folder part of an output name ends: past its last separator.
+std::size_t folder_part_length(const std::string& name);
+
+// The name the file calls take for the file called last in out's folder.
+std::string in_folder(const output_file& out, const std::string& last);
+
+// What stands at the output's name, and so how the output is made. Opens
+// the folder, and a FIFO or device of the user's own in place.
+enum class existing { replace, written_in_place, refused };
+existing look_at_output(output_file& out);
+
+// Makes the new file without a name where the system can, with input's
+// permission bits less the umask. False, with nothing made, elsewhere.
+bool create_unnamed(output_file& out, std::FILE* input);
+
+// Creates the file called temporary (as in_folder gives it), exclusively
+// and never through a link, with input's permission bits less the umask,
+// and opens out.stream on it. Nothing is left behind unless it is made.
+enum class creation { made, exists, failed };
+creation create_named(output_file& out, const std::string& temporary, std::FILE* input);
+
+// Finds the new file a name in out's folder by trying attempt on random
+// ones, long and then short, and sets out.temporary_name. False when none
+// could be had.
+bool name_new_file(output_file& out, const std::function<creation(const std::string&)>& attempt);
+
+// Waits until what the stream wrote is on the disk.
+bool sync_to_disk(std::FILE* stream);
+
+// Closes the stream and gives the finished file the output's name in one
+// step. False when it could not; out.temporary_name, if any, still exists.
+bool place_output(output_file& out);
+
+void remove_temporary(const output_file& out);
+void close_folder(output_file& out);
