@@ -6,9 +6,11 @@
 # memory and writing costs no disk.
 #
 # The commands run in turn, round after round (dd, unbrace, tr, baseline,
-# dd, unbrace, ...), and each ratio is the median of the ratios within a
-# round: on a shared machine one command's time drifts between blocks of
-# runs, so times taken in blocks do not give a ratio that holds.
+# dd, unbrace, ...), after three rounds to warm up; each round gives one
+# ratio of each pair of commands, and the figure is the median of those
+# ratios across the rounds: on a shared machine one command's time drifts
+# between blocks of runs, so times taken in blocks do not give a ratio that
+# holds.
 set -euo pipefail
 mib=${1:-256}
 runs=${RUNS:-11}
@@ -44,7 +46,7 @@ for kind in sparse one_line dense; do
     in=$kind.txt
     "$build/bench/make_bench_input" "$kind" "$mib" "$in"
     : >"$kind.times"
-    for round in $(seq -2 "$runs"); do # two rounds to warm up, then the measured ones
+    for round in $(seq -2 "$runs"); do # three rounds to warm up, then the measured ones
         dd=$(elapsed_ms dd if="$in" of="$kind.dd" bs=128K)
         ub=$(elapsed_ms "$build/unbrace" "$in")
         tr=$(elapsed_ms sh -c "tr -d '{}' < $in > $kind.tr")

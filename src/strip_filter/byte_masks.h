@@ -150,8 +150,9 @@ inline vector braces_of(vector v) {
     return either(bytes_equal(v, '{'), bytes_equal(v, '}'));
 }
 
-// Copies the 64 bytes at p to out if none is a brace or a NUL, and says
-// whether it did.
+// Copies the 64 bytes at p to out (the plain loops below only where the
+// copy stands), and says whether none is a brace or a NUL, that is whether
+// the copy stands; where it does not, the caller writes over it.
 inline bool copy_plain_piece(const char* p, char* out) {
     vector v = load(p);
     store(out, v);

@@ -99,9 +99,10 @@ TEST_P(strip_table, gives_the_same_output_wherever_it_stands_in_a_piece) {
 INSTANTIATE_TEST_SUITE_P(cases, strip_table, testing::ValuesIn(strip_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Pieces with many kept runs are compacted eight bytes at a time; each
-// pattern, repeated past several pieces and started at every place of a
-// piece, puts kept runs at every position of a group.
+// Pieces with many kept runs are compacted sixteen bytes to a store, each
+// half of eight by a table of its own; each pattern, repeated past several
+// pieces and started at every place of a piece, puts kept runs at every
+// position of a half.
 TEST(strip_block, keeps_fragmented_pieces_exact) {
     const std::string patterns[] = {
         "k{}",                                 // one kept, two dropped
