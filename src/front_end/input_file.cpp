@@ -5,7 +5,7 @@
 #ifdef _WIN32
 #include <io.h>
 
-#include "wide_name.h"
+#include "windows/wide_name.h"
 #endif
 
 namespace {

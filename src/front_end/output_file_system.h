@@ -1,5 +1,5 @@
 // What each system does its own way for output_file.cpp:
-// output_file_posix.cpp and output_file_win32.cpp, the build choosing one.
+// posix/output_file.cpp and windows/output_file.cpp, the build choosing one.
 #pragma once
 
 #include <functional>
