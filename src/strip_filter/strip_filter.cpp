@@ -32,8 +32,17 @@ std::size_t strip_end(const strip_state& state, char* out) {
 namespace {
 
 // Whole-process runs on 256 MiB inputs timed blocks of 32 KiB to 1 MiB the
-// same within noise; 128 KiB keeps both blocks inside a core's L2 cache.
+// same within noise; at 128 KiB both blocks stay inside a core's L2 cache
+// (512 KiB on the Zen 3 measured).
 constexpr std::size_t block_size = 128 * 1024;
+
+constexpr std::size_t page_size = 4096;
+
+struct page_aligned_delete {
+    void operator()(char* p) const {
+        ::operator delete[](p, std::align_val_t(page_size));
+    }
+};
 
 bool write_all(std::FILE* out, const char* data, std::size_t size) {
     return size == 0 || std::fwrite(data, 1, size, out) == size;
@@ -42,8 +51,11 @@ bool write_all(std::FILE* out, const char* data, std::size_t size) {
 } // namespace
 
 strip_result strip_braces(std::FILE* in, std::FILE* out) {
-    // On the heap, not the stack, which a small stack limit would overrun.
-    const std::unique_ptr<char[]> blocks(new (std::nothrow) char[2 * block_size]);
+    // On the heap, not the stack, which a small stack limit would overrun;
+    // whole pages, where the kernel's copies measured as fast as into the
+    // stack (unaligned, 2 to 5% slower whole-process).
+    const std::unique_ptr<char[], page_aligned_delete> blocks(static_cast<char*>(
+        ::operator new[](2 * block_size, std::align_val_t(page_size), std::nothrow)));
     if (!blocks) {
         return strip_result::out_of_memory;
     }
