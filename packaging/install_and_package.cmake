@@ -1,7 +1,27 @@
-# Installing and packaging: bin/unbrace and its manual page.
+# Installing and packaging: bin/unbrace and its manual page, in packages
+# that come out byte for byte the same from any clone of the same commit.
 include(GNUInstallDirs)
 set(UNBRACE_VERSION ${PROJECT_VERSION})
 configure_file(doc/unbrace.1 ${CMAKE_BINARY_DIR}/unbrace.1 @ONLY)
+
+# Every time stamp in the packages is the last commit's, unless the caller
+# set SOURCE_DATE_EPOCH; cpack reads it from packaging/cpack_options.cmake.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(UNBRACE_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
+else()
+  find_package(Git QUIET)
+  if(GIT_FOUND)
+    execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+                    OUTPUT_VARIABLE UNBRACE_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                    ERROR_QUIET)
+  endif()
+endif()
+if(NOT UNBRACE_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+  message(STATUS "No git history and no SOURCE_DATE_EPOCH: packages take the time they are made")
+  set(UNBRACE_SOURCE_DATE_EPOCH "")
+endif()
+configure_file(packaging/cpack_options.cmake.in ${CMAKE_BINARY_DIR}/cpack_options.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack_options.cmake)
 if(WIN32)
   # Windows has no man: the zip holds the exe and the page as plain text,
   # side by side.
@@ -18,7 +38,19 @@ if(WIN32)
   endif()
 else()
   install(TARGETS unbrace RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${CMAKE_BINARY_DIR}/unbrace.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # Compressed, as Debian has manual pages, with no name or time stamp in
+  # the gzip header.
+  find_program(UNBRACE_GZIP gzip)
+  if(UNBRACE_GZIP)
+    add_custom_command(
+      OUTPUT ${CMAKE_BINARY_DIR}/unbrace.1.gz
+      COMMAND ${UNBRACE_GZIP} -9 -n -c ${CMAKE_BINARY_DIR}/unbrace.1 > ${CMAKE_BINARY_DIR}/unbrace.1.gz
+      DEPENDS ${CMAKE_BINARY_DIR}/unbrace.1)
+    add_custom_target(manual_page ALL DEPENDS ${CMAKE_BINARY_DIR}/unbrace.1.gz)
+    install(FILES ${CMAKE_BINARY_DIR}/unbrace.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  else()
+    install(FILES ${CMAKE_BINARY_DIR}/unbrace.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
 endif()
 
 if(unbrace_tests AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
@@ -38,6 +70,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
+# unbrace_1.0.0_amd64.deb.sha256 beside the package, for checking a download.
+set(CPACK_PACKAGE_CHECKSUM SHA256)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)

@@ -17,7 +17,7 @@ said=$("$prefix/bin/unbrace" notes.txt)
 printf 'keep\n\n\n' >expected
 cmp notes.strip expected
 
-page=$prefix/share/man/man1/unbrace.1
+page=$prefix/share/man/man1/unbrace.1.gz
 [ -f "$page" ] || { echo "no page at $page"; exit 1; }
 warnings=$(man --warnings=all -l "$page" 2>&1 >/dev/null)
 [ -z "$warnings" ] || { echo "man warns: $warnings"; exit 1; }
