@@ -34,9 +34,18 @@ if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
     exit 0
 fi
 
+# Installed for the right architecture: this machine's (or all), or the one
+# after the colon.
+native=$(dpkg --print-architecture)
+installed() { # package[:architecture]
+    local name=${1%%:*} arch=$native
+    [ "$name" = "$1" ] || arch=${1##*:}
+    dpkg-query -W -f='${db:Status-Abbrev}${Architecture}\n' "$name" 2>/dev/null |
+        grep -qE "^ii ($arch|all)\$"
+}
 missing=()
 for p in "${wanted[@]}"; do
-    [ "$(dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null)" = "ii " ] || missing+=("$p")
+    installed "$p" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

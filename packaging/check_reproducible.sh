@@ -16,7 +16,7 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null && presets+=(windows)
 build() { # folder
     git clone -q "$top" "$1"
     for preset in "${presets[@]}"; do
-        (cd "$1" && cmake --preset "$preset" -DBUILD_TESTING=OFF -DUNBRACE_BENCHMARKS=OFF >/dev/null &&
+        (cd "$1" && cmake --preset "$preset" >/dev/null &&
             cmake --build --preset "$preset" --parallel "$jobs" >/dev/null)
     done
     (cd "$1/build/release" && cpack -G DEB >/dev/null)
