@@ -3,11 +3,7 @@
 #include <memory>
 #include <new>
 
-#include "strip_core.h"
-
-#if UNBRACE_AVX2_DISPATCH
-std::size_t strip_block_avx2(strip_state& state, const char* in, std::size_t size, char* out);
-#endif
+#include "cores.h"
 
 std::size_t strip_block(strip_state& state, const char* in, std::size_t size, char* out) {
 #if UNBRACE_AVX2_DISPATCH
@@ -15,10 +11,10 @@ std::size_t strip_block(strip_state& state, const char* in, std::size_t size, ch
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("pclmul") &&
         __builtin_cpu_supports("popcnt")) {
-        return strip_block_avx2(state, in, size, out);
+        return avx2::strip_block(state, in, size, out);
     }
 #endif
-    return strip_block_here(state, in, size, out);
+    return UNBRACE_BASELINE_CORE::strip_block(state, in, size, out);
 }
 
 std::size_t strip_end(const strip_state& state, char* out) {

@@ -1,12 +1,17 @@
-// The filter's core, built once for each instruction set it may run with:
-// strip_filter.cpp builds it for the baseline and strip_filter_avx2.cpp with
-// AVX2. Everything here has internal linkage so that the two builds never
-// mix.
+// The filter's kernel, the same on every instruction set: a core file
+// defines UNBRACE_CORE, includes its primitives (masks_of_piece,
+// copy_plain_piece, copy_run, prefix_xor, move_kept) and then this, so that
+// each core's kernel lives in a namespace named after it.
 #pragma once
 
-#include "byte_masks.h"
+#include <cstddef>
+#include <cstdint>
+
+#include "bit_ops.h"
+#include "piece.h"
 #include "strip_filter.h"
 
+namespace UNBRACE_CORE {
 namespace {
 
 // The rule itself, one byte at a time: for the ends of blocks and the rare
@@ -78,10 +83,6 @@ std::uint64_t find_spans_brace_by_brace(const piece_masks& m, std::int64_t& dept
     return outside | (depth == 0 ? bits_from(~std::uint64_t(0), from) : 0);
 }
 
-// Up to this many kept runs in a piece are copied one by one; more are
-// compacted where the build can (measured with strip_filter_benchmark).
-constexpr int few_runs = 3;
-
 // Which bytes of a piece are kept: those tested at depth 0 that are not
 // line feeds, and the line feeds whose line began at depth 0 or kept
 // something. A line "marks" itself where it begins at depth 0 (just after a
@@ -106,70 +107,13 @@ std::uint64_t kept_bytes(strip_state& state, std::uint64_t line_feeds, std::uint
     return written | (line_feeds & sum);
 }
 
-#if defined(__BMI2__) && defined(__POPCNT__)
-// Copies the run of a piece that starts at the lowest of starts, and clears
-// that bit. The run goes where the count of kept bytes before it says, so
-// that it waits on no run before it. Where starts is empty, the copy starts
-// at 64 and lands past the kept bytes.
-void copy_next_run(const char* p, std::uint64_t keep, std::uint64_t& starts, char* o) {
-    const unsigned start = bit_or_64(starts);
-    copy_run(o + __builtin_popcountll(bits_below(keep, start)), p + start, piece_size);
-    starts &= starts - 1;
-}
-
-// Copies the kept runs of a piece, starts marking the first byte of each.
-// The piece first goes out as it stands, which puts a run at its start in
-// place; two copies follow whatever the runs, so that a piece with fewer
-// takes no branch on how many.
-char* copy_runs(const char* p, std::uint64_t keep, std::uint64_t starts, char* o) {
-    copy_run(o, p, piece_size);
-    starts &= ~std::uint64_t(1);
-    copy_next_run(p, keep, starts, o);
-    copy_next_run(p, keep, starts, o);
-    while (__builtin_expect(starts != 0, 0)) {
-        copy_next_run(p, keep, starts, o);
-    }
-    return o + __builtin_popcountll(keep);
-}
-#else
-// The same where counting bits may take a library call: the runs are
-// counted once, and each goes after the one before. At least few_runs
-// copies, so that a piece with fewer runs takes no branch on how many: a
-// missing run is one of length zero.
-char* copy_runs(const char* p, std::uint64_t keep, std::uint64_t starts, char* o) {
-    // The byte past each run; none for a run that reaches the piece's end,
-    // whose end, like that of a missing run, is then 64.
-    std::uint64_t ends = ~keep & (keep << 1);
-    const int runs = __builtin_popcountll(starts);
-    const int copies = runs > few_runs ? runs : few_runs;
-    for (int i = 0; i < copies; ++i) {
-        const unsigned start = bit_or_64(starts);
-        const unsigned end = bit_or_64(ends);
-        copy_run(o, p + start, end - start);
-        o += end - start;
-        starts &= starts - 1;
-        ends &= ends - 1;
-    }
-    return o;
-}
-#endif
-
 // Filters a piece of 64 bytes without NULs, given which of its bytes are
 // tested at depth 0; kept_bytes says which of them go out.
 char* strip_piece(strip_state& state, const char* p, const piece_masks& m, std::uint64_t outside,
                   char* o) {
     const std::uint64_t keep = kept_bytes(state, m.line_feeds, outside);
     const std::uint64_t starts = keep & ~(keep << 1); // the first byte of each run
-#if UNBRACE_COMPACTION
-    // Past a few runs, moving the kept bytes by shuffles costs the same
-    // whatever their number, and beats a copy for each. Laid out of line:
-    // measured, 3 to 4% faster on dense and one-line text, 3% slower on
-    // sparse, where few pieces get here.
-    if (__builtin_expect(__builtin_popcountll(starts) > few_runs, 0)) {
-        return compact_piece(p, keep, o);
-    }
-#endif
-    return copy_runs(p, keep, starts, o);
+    return move_kept(p, keep, starts, o);
 }
 
 // Copies the pieces from p on that hold no brace and no NUL, as they stand,
@@ -249,3 +193,4 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
 }
 
 } // namespace
+} // namespace UNBRACE_CORE

@@ -1,0 +1,51 @@
+// Operations on the 64-bit masks. Where the core is built with BMI or BMI2,
+// one instruction does what a few would.
+#pragma once
+
+#include <cstdint>
+
+#if defined(__BMI__) || defined(__BMI2__)
+#include <immintrin.h>
+#endif
+
+namespace UNBRACE_CORE {
+namespace {
+
+inline unsigned lowest_bit(std::uint64_t mask) {
+    return static_cast<unsigned>(__builtin_ctzll(mask));
+}
+
+// The lowest set bit, or 64 when there is none.
+inline unsigned bit_or_64(std::uint64_t mask) {
+#if defined(__BMI__)
+    return static_cast<unsigned>(_tzcnt_u64(mask));
+#else
+    return mask != 0 ? lowest_bit(mask) : 64;
+#endif
+}
+
+// The bits of mask below bit i; all of them when i is 64.
+inline std::uint64_t bits_below(std::uint64_t mask, unsigned i) {
+#if defined(__BMI2__)
+    return _bzhi_u64(mask, i);
+#else
+    return i < 64 ? mask & ((std::uint64_t(1) << i) - 1) : mask;
+#endif
+}
+
+// The bits of mask from bit i up; none when i is 64.
+inline std::uint64_t bits_from(std::uint64_t mask, unsigned i) {
+    return i < 64 ? mask & (~std::uint64_t(0) << i) : 0;
+}
+
+// Bit i of the result is the parity of bits 0 to i of x, by shifts; a core
+// with carry-less multiplication does it in one.
+inline std::uint64_t prefix_xor_by_shifts(std::uint64_t x) {
+    for (unsigned shift = 1; shift < 64; shift *= 2) {
+        x ^= x << shift;
+    }
+    return x;
+}
+
+} // namespace
+} // namespace UNBRACE_CORE

@@ -1,0 +1,14 @@
+// The kernel built for NEON, which every 64-bit ARM processor has.
+#define UNBRACE_CORE neon
+
+#include "cores.h"
+#include "primitives_neon.h"
+#include "strip_kernel.h"
+
+namespace neon {
+
+std::size_t strip_block(strip_state& state, const char* in, std::size_t size, char* out) {
+    return strip_block_here(state, in, size, out);
+}
+
+} // namespace neon

@@ -1,0 +1,45 @@
+// What every core works on: pieces of 64 bytes, and what it needs to know
+// about one, as bit masks (bit i for byte i). A core file defines
+// UNBRACE_CORE, the namespace its code lives in, before including this.
+#pragma once
+
+#include <cstdint>
+
+namespace UNBRACE_CORE {
+namespace {
+
+constexpr unsigned piece_size = 64;
+
+struct piece_masks {
+    std::uint64_t braces; // '{' and '}'
+    std::uint64_t closes; // '}'
+    std::uint64_t line_feeds;
+    std::uint64_t nuls; // not zero if the piece holds a NUL; the vector
+                        // cores do not say where
+};
+
+// What each core's primitives file (primitives_sse2.h, primitives_avx2.h,
+// primitives_neon.h, primitives_portable.h) defines, and the kernel uses.
+
+// The masks of the 64 bytes at p.
+inline piece_masks masks_of_piece(const char* p);
+
+// Copies the 64 bytes at p to out where none is a brace or a NUL, and says
+// whether none is; where one is, the copy may have been made all the same,
+// and the caller writes over it.
+inline bool copy_plain_piece(const char* p, char* out);
+
+// Copies the n bytes at src, n at most 64, to out; the vector cores copy 64
+// whatever n, so the caller keeps 64 bytes of room past both.
+inline void copy_run(char* out, const char* src, unsigned n);
+
+// Bit i of the result is the parity of bits 0 to i of x.
+inline std::uint64_t prefix_xor(std::uint64_t x);
+
+// Writes the bytes of the piece at p that keep marks, in order, to o, and
+// returns the end of them; starts marks the first byte of each kept run.
+// May write up to 64 bytes past that end.
+inline char* move_kept(const char* p, std::uint64_t keep, std::uint64_t starts, char* o);
+
+} // namespace
+} // namespace UNBRACE_CORE

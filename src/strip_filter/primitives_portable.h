@@ -1,0 +1,57 @@
+// The portable core's primitives: plain loops, for any processor, and for
+// testing the rest against.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "bit_ops.h"
+#include "piece.h"
+
+namespace UNBRACE_CORE {
+namespace {
+
+inline piece_masks masks_of_piece(const char* p) {
+    piece_masks m{0, 0, 0, 0};
+    for (unsigned i = 0; i < piece_size; ++i) {
+        const char c = p[i];
+        m.braces |= std::uint64_t(c == '{' || c == '}') << i;
+        m.closes |= std::uint64_t(c == '}') << i;
+        m.line_feeds |= std::uint64_t(c == '\n') << i;
+        m.nuls |= std::uint64_t(c == '\0') << i;
+    }
+    return m;
+}
+
+inline bool copy_plain_piece(const char* p, char* out) {
+    for (unsigned i = 0; i < piece_size; ++i) {
+        if (p[i] == '{' || p[i] == '}' || p[i] == '\0') {
+            return false;
+        }
+    }
+    std::memcpy(out, p, piece_size);
+    return true;
+}
+
+inline void copy_run(char* out, const char* src, unsigned n) {
+    std::memcpy(out, src, n);
+}
+
+inline std::uint64_t prefix_xor(std::uint64_t x) {
+    return prefix_xor_by_shifts(x);
+}
+
+} // namespace
+} // namespace UNBRACE_CORE
+
+#include "kept_runs.h"
+
+namespace UNBRACE_CORE {
+namespace {
+
+inline char* move_kept(const char* p, std::uint64_t keep, std::uint64_t starts, char* o) {
+    return copy_runs_one_after_another(p, keep, starts, o);
+}
+
+} // namespace
+} // namespace UNBRACE_CORE

@@ -1,0 +1,62 @@
+// The SSE2 core's primitives, 16 bytes at a time: what every x86-64
+// processor has. SSE2 has no byte shuffle, so kept runs leave by copies.
+#pragma once
+
+#include <cstdint>
+
+#include <emmintrin.h>
+
+#include "bit_ops.h"
+
+namespace UNBRACE_CORE {
+namespace {
+
+using vector = __m128i;
+constexpr unsigned vector_size = 16;
+
+inline vector load(const char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const vector*>(p));
+}
+
+inline void store(char* p, vector v) {
+    _mm_storeu_si128(reinterpret_cast<vector*>(p), v);
+}
+
+inline vector bytes_equal(vector v, char c) {
+    return _mm_cmpeq_epi8(v, _mm_set1_epi8(c));
+}
+
+inline vector either(vector a, vector b) {
+    return _mm_or_si128(a, b);
+}
+
+inline vector lowest(vector a, vector b) {
+    return _mm_min_epu8(a, b);
+}
+
+inline std::uint32_t bits_of(vector v) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
+}
+
+inline std::uint64_t prefix_xor(std::uint64_t x) {
+    return prefix_xor_by_shifts(x);
+}
+
+} // namespace
+} // namespace UNBRACE_CORE
+
+#include "kept_runs.h"
+#include "vector_masks.h"
+
+namespace UNBRACE_CORE {
+namespace {
+
+// Without POPCNT, counting bits calls a library routine: the runs go one
+// after another (placed by count, measured 0.87 times as fast on one line
+// and 0.62 on dense text).
+inline char* move_kept(const char* p, std::uint64_t keep, std::uint64_t starts, char* o) {
+    return copy_runs_one_after_another(p, keep, starts, o);
+}
+
+} // namespace
+} // namespace UNBRACE_CORE
