@@ -2,168 +2,16 @@
 // console text byte for byte, the exit status and the files left behind.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "output_name.h"
+#include "end_to_end.h"
 #include "reference_strip.h"
-#include "test_files.h"
-
-#ifndef _WIN32
-#include <csignal>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
-namespace fs = std::filesystem;
 
 namespace {
-
-// What differs between the shells that std::system and popen hand a command
-// to: sh here, cmd.exe on Windows.
-#ifdef _WIN32
-constexpr bool on_windows = true;
-
-std::string quoted(const std::string& word) {
-    return "\"" + word + "\"";
-}
-
-// cmd.exe /c drops the first and the last quote of a line that starts with one.
-std::string shell_line(const std::string& command) {
-    return "\"" + command + "\"";
-}
-
-int exit_status(int raw) {
-    return raw;
-}
-
-// Text as a text stream writes it: each line feed as CR LF.
-std::string as_written(const std::string& text) {
-    std::string crlf;
-    for (const char c : text) {
-        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    }
-    return crlf;
-}
-
-std::FILE* open_pipe_to(const std::string& command) {
-    return _popen(shell_line(command).c_str(), "w");
-}
-
-int close_pipe(std::FILE* pipe) {
-    return _pclose(pipe);
-}
-
-std::string unbrace_binary() {
-    // A cross build run under Wine names it by its Unix path; Wine's Z:
-    // drive is the Unix root.
-    const std::string path = UNBRACE_BINARY;
-    return path.front() == '/' ? "Z:" + path : path;
-}
-#else
-constexpr bool on_windows = false;
-
-std::string quoted(const std::string& word) {
-    std::string q = "'";
-    for (const char c : word) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
-
-std::string shell_line(const std::string& command) {
-    return command;
-}
-
-int exit_status(int raw) {
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
-
-std::string as_written(const std::string& text) {
-    return text;
-}
-
-std::FILE* open_pipe_to(const std::string& command) {
-    // A program that died early must fail the test, not kill it.
-    std::signal(SIGPIPE, SIG_IGN);
-    return ::popen(command.c_str(), "w");
-}
-
-int close_pipe(std::FILE* pipe) {
-    return ::pclose(pipe);
-}
-
-std::string unbrace_binary() {
-    return UNBRACE_BINARY;
-}
-#endif
-
-// The command that runs the unbrace at binary: its path, after the wrapper
-// (valgrind, say) that UNBRACE_TEST_WRAPPER may name.
-std::string unbrace_command(const std::string& binary = unbrace_binary()) {
-    const char* wrapper = std::getenv("UNBRACE_TEST_WRAPPER");
-    return (wrapper != nullptr ? std::string(wrapper) + " " : std::string()) + quoted(binary);
-}
-
-struct run_result {
-    int status;
-    std::string console;
-};
-
-class front_end : public testing::Test {
-  protected:
-    void SetUp() override {
-        root = fresh_test_folder("front_end");
-        fs::create_directories(root / "work");
-        fs::create_directories(root / "io");
-        saved_directory = fs::current_path();
-        fs::current_path(root / "work");
-    }
-
-    void TearDown() override {
-        fs::current_path(saved_directory);
-        fs::remove_all(root);
-    }
-
-    // Runs unbrace in the work folder with console_input as its standard
-    // input; prefix is shell text put before the command (limits, traps).
-    run_result run(const std::vector<std::string>& args, const std::string& console_input = "",
-                   const std::string& prefix = "") {
-        write_file(root / "io" / "stdin", console_input);
-        std::string command = prefix + unbrace_command(binary);
-        for (const std::string& arg : args) {
-            command.append(" ").append(quoted(arg));
-        }
-        command.append(" < ").append(quoted((root / "io" / "stdin").string()));
-        command.append(" > ").append(quoted((root / "io" / "stdout").string()));
-        const int raw = std::system(shell_line(command).c_str());
-        return {exit_status(raw), read_file(root / "io" / "stdout")};
-    }
-
-    // The names in the work folder, so a test can see nothing was created.
-    std::vector<std::string> work_listing() {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(root / "work")) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path root;
-    fs::path saved_directory;
-    std::string binary = unbrace_binary(); // the unbrace that run() starts
-};
 
 const std::string sample = "keep{drop}\n{note}\nx{\nhidden\n}y\n";
 const std::string sample_stripped = as_written("keep\n\nx\ny\n\n");
@@ -192,26 +40,131 @@ TEST_F(front_end, names_the_output_by_the_first_dot_and_writes_it_there) {
     }
 }
 
-TEST_F(front_end, asks_for_the_name_and_takes_one_word) {
-    write_file("my", sample);
-    const run_result r = run({}, "\n  \t\n my file.txt\n");
-    EXPECT_EQ(r.console, as_written("Strip what file? Output file is my.strip\n"));
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(read_file("my.strip"), sample_stripped);
+// Runs of one shape: files and folders made, unbrace run with arguments
+// and typed text, then the console, the status and the files compared. Each
+// row is a test of its own.
+struct run_case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files; // made first: name, text
+    std::vector<std::string> folders;                       // made first
+    std::vector<std::string> args;
+    std::string typed;   // standard input
+    std::string console; // as the program writes it, line feeds for line ends
+    int status;
+    std::vector<std::pair<std::string, std::string>> outputs; // name, text (line feeds)
+    std::vector<std::string> listing; // the work folder's names after, unless empty
+};
+
+const run_case run_cases[] = {
+    {"asks_for_the_name_and_takes_one_word",
+     {{"my", sample}},
+     {},
+     {},
+     "\n  \t\n my file.txt\n",
+     "Strip what file? Output file is my.strip\n",
+     0,
+     {{"my.strip", "keep\n\nx\ny\n\n"}},
+     {}},
+    {"an_empty_argument_asks_too",
+     {{"notes.txt", sample}},
+     {},
+     {"", "ignored.txt"},
+     "notes.txt",
+     "Strip what file? Output file is notes.strip\n",
+     0,
+     {},
+     {"notes.strip", "notes.txt"}},
+    {"end_of_input_at_the_prompt_is_no_file",
+     {},
+     {},
+     {},
+     "  \n",
+     "Strip what file? No File \n",
+     1,
+     {},
+     {}},
+    {"further_arguments_have_no_effect",
+     {{"a.txt", sample}, {"b.txt", sample}},
+     {},
+     {"a.txt", "b.txt", "-x"},
+     "",
+     "Output file is a.strip\n",
+     0,
+     {},
+     {"a.strip", "a.txt", "b.txt"}},
+    {"a_missing_input_is_no_file_and_creates_nothing",
+     {{"other", ""}},
+     {},
+     {"missing.txt"},
+     "",
+     "No File missing.txt\n",
+     1,
+     {},
+     {"other"}},
+    {"a_directory_is_no_file_and_creates_nothing",
+     {},
+     {"folder.d"},
+     {"folder.d"},
+     "",
+     "No File folder.d\n",
+     1,
+     {},
+     {"folder.d"}},
+    {"an_empty_input_gives_one_line_break",
+     {{"empty.txt", ""}},
+     {},
+     {"empty.txt"},
+     "",
+     "Output file is empty.strip\n",
+     0,
+     {{"empty.strip", "\n"}},
+     {}},
+    {"overwrites_an_existing_output",
+     {{"notes.txt", "new\n"}, {"notes.strip", std::string(10000, 'o')}},
+     {},
+     {"notes.txt"},
+     "",
+     "Output file is notes.strip\n",
+     0,
+     {{"notes.strip", "new\n\n"}},
+     {}},
+    {"says_when_the_output_cannot_be_created",
+     {{"notes.txt", sample}},
+     {"notes.strip"},
+     {"notes.txt"},
+     "",
+     "Output file is notes.strip\nCannot create notes.strip\n",
+     2,
+     {},
+     {"notes.strip", "notes.txt"}},
+};
+
+class front_end_run : public front_end, public testing::WithParamInterface<run_case> {};
+
+TEST_P(front_end_run, gives_what_the_row_says) {
+    const run_case& c = GetParam();
+    for (const auto& [name, text] : c.files) {
+        write_file(name, text);
+    }
+    for (const std::string& folder : c.folders) {
+        fs::create_directories(folder);
+    }
+    const run_result r = run(c.args, c.typed);
+    EXPECT_EQ(r.console, as_written(c.console));
+    EXPECT_EQ(r.status, c.status);
+    for (const auto& [name, text] : c.outputs) {
+        EXPECT_EQ(read_file(name), as_written(text)) << name;
+    }
+    if (!c.listing.empty()) {
+        EXPECT_EQ(work_listing(), c.listing);
+    }
+    for (const std::string& folder : c.folders) {
+        EXPECT_TRUE(fs::is_directory(folder) && fs::is_empty(folder)) << folder << " changed";
+    }
 }
 
-TEST_F(front_end, an_empty_argument_asks_too) {
-    write_file("notes.txt", sample);
-    const run_result r = run({"", "ignored.txt"}, "notes.txt");
-    EXPECT_EQ(r.console, as_written("Strip what file? Output file is notes.strip\n"));
-    EXPECT_EQ(r.status, 0);
-}
-
-TEST_F(front_end, end_of_input_at_the_prompt_is_no_file) {
-    const run_result r = run({}, "  \n");
-    EXPECT_EQ(r.console, as_written("Strip what file? No File \n"));
-    EXPECT_EQ(r.status, 1);
-}
+INSTANTIATE_TEST_SUITE_P(rows, front_end_run, testing::ValuesIn(run_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(front_end, shows_the_prompt_before_waiting_for_the_answer) {
     write_file("notes.txt", sample);
@@ -272,45 +225,6 @@ TEST_F(front_end, a_backslash_is_part_of_the_name) {
     EXPECT_EQ(read_file("sub\\notes.strip"), sample_stripped);
 }
 
-TEST_F(front_end, further_arguments_have_no_effect) {
-    write_file("a.txt", sample);
-    write_file("b.txt", sample);
-    const run_result r = run({"a.txt", "b.txt", "-x"});
-    EXPECT_EQ(r.console, as_written("Output file is a.strip\n"));
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(work_listing(), (std::vector<std::string>{"a.strip", "a.txt", "b.txt"}));
-}
-
-TEST_F(front_end, a_missing_input_is_no_file_and_creates_nothing) {
-    const run_result r = run({"missing.txt"});
-    EXPECT_EQ(r.console, as_written("No File missing.txt\n"));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(work_listing().empty());
-}
-
-TEST_F(front_end, a_directory_is_no_file_and_creates_nothing) {
-    fs::create_directories("folder.d");
-    const run_result r = run({"folder.d"});
-    EXPECT_EQ(r.console, as_written("No File folder.d\n"));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(work_listing(), std::vector<std::string>{"folder.d"});
-}
-
-TEST_F(front_end, an_empty_input_gives_one_line_break) {
-    write_file("empty.txt", "");
-    const run_result r = run({"empty.txt"});
-    EXPECT_EQ(r.console, as_written("Output file is empty.strip\n"));
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(read_file("empty.strip"), as_written("\n"));
-}
-
-TEST_F(front_end, overwrites_an_existing_output) {
-    write_file("notes.txt", "new\n");
-    write_file("notes.strip", std::string(10000, 'o'));
-    EXPECT_EQ(run({"notes.txt"}).status, 0);
-    EXPECT_EQ(read_file("notes.strip"), as_written("new\n\n"));
-}
-
 TEST_F(front_end, takes_long_names_whole_from_argument_and_prompt) {
     const std::string stem(200, 'n');
     write_file(stem + ".txt", "a{b}c");
@@ -324,45 +238,28 @@ TEST_F(front_end, takes_long_names_whole_from_argument_and_prompt) {
     EXPECT_EQ(read_file(stem + ".strip"), as_written("ac\n"));
 }
 
-// A name in UTF-8 as a path. On Windows a plain string would be taken in
-// another code page; elsewhere names are bytes, whatever they hold.
-fs::path path_of(const std::string& name) {
-#ifdef _WIN32
-    return fs::path(std::u8string(name.begin(), name.end()));
-#else
-    return fs::path(name);
-#endif
-}
-
-// Writes the file called name, making its folders.
-void put_file(const std::string& name, const std::string& text) {
-    const fs::path path = path_of(name);
-    if (path.has_parent_path()) {
-        fs::create_directories(path.parent_path());
-    }
-    write_file(path, text);
-}
-
 TEST_F(front_end, keeps_every_character_of_a_name) {
     // Some look like a file beside them (a decoy), which must be left alone.
     struct name_case {
         std::string input;
         std::string output;
         std::string decoy;
+        std::string decoy_output; // must not appear
     };
     std::vector<name_case> cases = {
-        {"日本語のメモ.txt", "日本語のメモ.strip", ""},
-        {"Ελληνικά/σημειώσεις.txt", "Ελληνικά/σημειώσεις.strip", ""},
-        {"Ωmega.txt", "Ωmega.strip", "Omega.txt"},
-        {"a／b.txt", "a／b.strip", "a/b.txt"},
-        {"naïve café.txt", "naïve café.strip", "naive cafe.txt"},
-        {"😀 beyond the first plane.txt", "😀 beyond the first plane.strip", ""},
+        {"日本語のメモ.txt", "日本語のメモ.strip", "", ""},
+        {"Ελληνικά/σημειώσεις.txt", "Ελληνικά/σημειώσεις.strip", "", ""},
+        {"Ωmega.txt", "Ωmega.strip", "Omega.txt", "Omega.strip"},
+        {"a／b.txt", "a／b.strip", "a/b.txt", "a/b.strip"},
+        {"naïve café.txt", "naïve café.strip", "naive cafe.txt", "naive cafe.strip"},
+        {"😀 beyond the first plane.txt", "😀 beyond the first plane.strip", "", ""},
     };
     if (!on_windows) {
         // Wine 8 keeps the 260-character limit whatever the manifest says.
         cases.push_back({std::string(120, 'd') + "/" + std::string(120, 'e') + "/notes.txt",
-                         std::string(120, 'd') + "/" + std::string(120, 'e') + "/notes.strip", ""});
-        cases.push_back({"\xff\xfe not UTF-8.txt", "\xff\xfe not UTF-8.strip", ""});
+                         std::string(120, 'd') + "/" + std::string(120, 'e') + "/notes.strip", "",
+                         ""});
+        cases.push_back({"\xff\xfe not UTF-8.txt", "\xff\xfe not UTF-8.strip", "", ""});
     }
     for (const name_case& c : cases) {
         put_file(c.input, sample);
@@ -385,8 +282,7 @@ TEST_F(front_end, keeps_every_character_of_a_name) {
         }
         if (!c.decoy.empty()) {
             EXPECT_EQ(read_file(path_of(c.decoy)), "decoy{x}\n") << c.decoy;
-            const std::string decoy_output = derive_output_name(c.decoy);
-            EXPECT_FALSE(fs::exists(path_of(decoy_output))) << decoy_output;
+            EXPECT_FALSE(fs::exists(path_of(c.decoy_output))) << c.decoy_output;
         }
     }
 }
@@ -399,19 +295,20 @@ TEST_F(front_end, refuses_an_output_named_like_a_windows_device) {
     struct device_case {
         const char* folder;
         const char* input;
+        const char* output;
     };
     const device_case cases[] = {
-        {"aux.d", "aux.d/../n.txt"},
-        {"nul.old", "nul.old/../n.txt"},
-        {"CoM9.d", "CoM9.d/../n.txt"},
-        {"lpt\xc2\xb9.d", "lpt\xc2\xb9.d/../n.txt"},
-        {"sub/con.d", "sub/con.d/../../n.txt"},
-        {"Nul .d", "Nul .d/../n.txt"},
+        {"aux.d", "aux.d/../n.txt", "aux.strip"},
+        {"nul.old", "nul.old/../n.txt", "nul.strip"},
+        {"CoM9.d", "CoM9.d/../n.txt", "CoM9.strip"},
+        {"lpt\xc2\xb9.d", "lpt\xc2\xb9.d/../n.txt", "lpt\xc2\xb9.strip"},
+        {"sub/con.d", "sub/con.d/../../n.txt", "sub/con.strip"},
+        {"Nul .d", "Nul .d/../n.txt", "Nul .strip"},
     };
     write_file("n.txt", sample);
     for (const device_case& c : cases) {
         const std::string input = c.input;
-        const std::string output = derive_output_name(input);
+        const std::string output = c.output;
         if (!on_windows) {
             fs::create_directories(path_of(c.folder));
         }
@@ -489,15 +386,6 @@ TEST_F(front_end, refuses_to_write_over_its_own_input) {
     }
 }
 
-TEST_F(front_end, says_when_the_output_cannot_be_created) {
-    write_file("notes.txt", sample);
-    fs::create_directories("notes.strip");
-    const run_result r = run({"notes.txt"});
-    EXPECT_EQ(r.console, as_written("Output file is notes.strip\nCannot create notes.strip\n"));
-    EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(fs::is_empty("notes.strip"));
-}
-
 // Inputs no one writes on purpose; each must end, quickly, with what the rule
 // gives. They avoid CR LF pairs and Ctrl-Z, which a Windows text stream
 // changes, so one expectation holds on every platform.
@@ -535,34 +423,6 @@ TEST_F(front_end, survives_hostile_inputs) {
 
 // Faults that only a POSIX system lets a test cause with ease.
 #ifndef _WIN32
-
-// Root may write anywhere, so as root a test runs unbrace as nobody: a copy
-// of it in the test's own folder, as the build tree may lie where nobody
-// cannot reach (a clone in /root, say), and a wrapper such as valgrind
-// would then fail to start it. Gives the shell text that drops to nobody,
-// empty when not root; false when that cannot be done here.
-bool as_nobody_where_root(const fs::path& root, std::string& as_user, std::string& binary) {
-    as_user.clear();
-    if (::geteuid() != 0) {
-        return true;
-    }
-    if (std::system("command -v setpriv > /dev/null") != 0) {
-        return false;
-    }
-    as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-    const fs::perms reachable = fs::perms::owner_all | fs::perms::group_read |
-                                fs::perms::group_exec | fs::perms::others_read |
-                                fs::perms::others_exec;
-    const fs::path bin = root / "bin";
-    fs::create_directories(bin);
-    fs::copy_file(unbrace_binary(), bin / "unbrace", fs::copy_options::overwrite_existing);
-    for (const fs::path& p : {root, root / "work", bin, bin / "unbrace"}) {
-        fs::permissions(p, reachable);
-    }
-    binary = (bin / "unbrace").string();
-    const std::string test_line = as_user + "test -x " + quoted(bin.string() + "/unbrace");
-    return std::system(test_line.c_str()) == 0;
-}
 
 TEST_F(front_end, says_when_the_output_folder_is_not_writable) {
     std::string as_user;
@@ -703,92 +563,6 @@ TEST_F(front_end, refuses_a_fifo_named_like_its_own_output) {
     EXPECT_EQ(r.console, "Output file is p.strip\nOutput file p.strip is the input file\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(work_listing(), std::vector<std::string>{"p.strip"});
-}
-
-// The signals a test sends to end unbrace: every kind whose default action
-// ends a process, but the faults a program causes itself.
-std::vector<int> ending_signals() {
-    std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,   SIGALRM, SIGTERM,
-                                SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGABRT};
-#ifdef SIGRTMIN
-    signals.push_back(SIGRTMIN);
-    if (std::getenv("UNBRACE_TEST_WRAPPER") == nullptr) {
-        signals.push_back(SIGRTMAX); // valgrind keeps this one for itself
-    }
-#endif
-    return signals;
-}
-
-// Starts unbrace on args with every signal at its default action, as from a
-// terminal, its console output going to console_file. Returns its pid, or
-// -1. posix_spawn, as std::system uses, rather than fork: a forked child of
-// a test run under qemu-user may spin before it gets to exec.
-// With console_fd set, the console output goes there instead; prefix is
-// shell text put before the command.
-pid_t start_unbrace(const std::string& binary, const std::vector<std::string>& args,
-                    const fs::path& console_file, const std::string& prefix = "",
-                    int console_fd = -1) {
-    // No core files from the signals that make them.
-    std::string command = "ulimit -c 0; " + prefix + "exec " + unbrace_command(binary);
-    for (const std::string& arg : args) {
-        command.append(" ").append(quoted(arg));
-    }
-    command.append(" < /dev/null");
-    if (console_fd == -1) {
-        command.append(" > ").append(quoted(console_file.string()));
-    }
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    if (console_fd != -1) {
-        posix_spawn_file_actions_adddup2(&files, console_fd, 1);
-    }
-    posix_spawnattr_t attributes;
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int s : ending_signals()) {
-        sigaddset(&defaults, s);
-    }
-    sigaddset(&defaults, SIGXFSZ);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    std::string sh = "sh";
-    std::string dash_c = "-c";
-    char* argv[] = {sh.data(), dash_c.data(), command.data(), nullptr};
-    pid_t pid = -1;
-    const int failed = ::posix_spawn(&pid, "/bin/sh", &files, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&files);
-    return failed == 0 ? pid : -1;
-}
-
-// Whether folder lets a file be made without a name (Linux's O_TMPFILE):
-// there not even SIGKILL leaves an unfinished file.
-bool takes_unnamed_files(const fs::path& folder) {
-#ifdef O_TMPFILE
-    const int fd = ::open(folder.string().c_str(), O_TMPFILE | O_WRONLY, 0600);
-    if (fd != -1) {
-        ::close(fd);
-        return true;
-    }
-#endif
-    (void)folder;
-    return false;
-}
-
-// The names in folder that start with prefix and are not exactly it.
-std::vector<std::string> names_after(const fs::path& folder, const std::string& prefix) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
-            names.push_back(name);
-        }
-    }
-    return names;
 }
 
 TEST_F(front_end, a_signal_part_way_keeps_the_earlier_output) {
