@@ -343,20 +343,27 @@ TEST_F(front_end, refuses_a_windows_device_named_with_a_colon) {
     }
 }
 
-TEST_F(front_end, replaces_a_link_to_a_folder_but_not_a_folder) {
+// POSIX systems replace the link in one rename; Windows refuses it.
+TEST_F(front_end, replaces_a_link_to_a_folder_where_a_rename_can) {
     fs::create_directories("real.d");
     write_file("real.d/kept", "kept\n");
     std::error_code no_link;
     fs::create_directory_symlink("real.d", "notes.strip", no_link);
-    if (no_link) {
+    if (no_link) { // as under Wine
         GTEST_SKIP() << "no links to folders here: " << no_link.message();
     }
     write_file("notes.txt", sample);
     const run_result r = run({"notes.txt"});
-    EXPECT_EQ(r.console, as_written("Output file is notes.strip\n"));
-    EXPECT_EQ(r.status, 0);
-    EXPECT_FALSE(fs::is_symlink("notes.strip"));
-    EXPECT_EQ(read_file("notes.strip"), sample_stripped);
+    if (on_windows) {
+        EXPECT_EQ(r.console, as_written("Output file is notes.strip\nCannot create notes.strip\n"));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(fs::is_directory("notes.strip")) << "the link is gone";
+    } else {
+        EXPECT_EQ(r.console, "Output file is notes.strip\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_FALSE(fs::is_symlink("notes.strip"));
+        EXPECT_EQ(read_file("notes.strip"), sample_stripped);
+    }
     EXPECT_EQ(read_file("real.d/kept"), "kept\n");
 }
 

@@ -48,13 +48,14 @@ bool is_input_file(std::FILE* input, const std::string& name) {
 }
 
 // Windows has no FIFOs to write in place, and a device's name would
-// swallow the text. A link or junction to a folder is replaced like any
-// link; only a real folder is refused.
+// swallow the text. A folder is refused, and so is a link or junction to
+// one: MoveFileExW cannot replace it, and removing it first is not safe
+// where the removal may reach the folder it leads to (Wine's
+// RemoveDirectoryW removes the target).
 existing look_at_output(output_file& out) {
     const DWORD attributes = GetFileAttributesW(wide_name(out.name).c_str());
-    const bool folder = attributes != INVALID_FILE_ATTRIBUTES &&
-                        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-                        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    const bool folder =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     return is_windows_device_name(out.name) || folder ? existing::refused : existing::replace;
 }
 
