@@ -24,7 +24,7 @@ bool is_folder(std::FILE* f) {
 
 std::FILE* open_input(const std::string& name) {
 #ifdef _WIN32
-    std::FILE* in = _wfopen(wide_name(name).c_str(), L"r");
+    std::FILE* in = _wfopen(wide_name(name).c_str(), L"rb"); // text_files.cpp translates
 #else
     std::FILE* in = std::fopen(name.c_str(), "r");
 #endif

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "../strip_filter/strip_filter.h"
 #include "console.h"
 #include "input_file.h"
 #include "output_file.h"
 #include "output_name.h"
+#include "text_files.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ int strip_file(console& con, const std::string& input_name) {
     // each into two writes. Should this fail, the buffer stays: slower, as
     // correct.
     std::setvbuf(out.stream, nullptr, _IONBF, 0);
-    strip_result result = strip_braces(in, out.stream);
+    strip_result result = strip_text_file(in, out.stream);
     if (std::fclose(in) != 0 && result == strip_result::ok) {
         result = strip_result::read_failed;
     }

@@ -40,13 +40,36 @@ struct page_aligned_delete {
     }
 };
 
-bool write_all(std::FILE* out, const char* data, std::size_t size) {
+// text_streams over two stdio streams, whose bytes pass as they are.
+struct stdio_pair {
+    std::FILE* in;
+    std::FILE* out;
+};
+
+std::size_t read_stdio(void* context, char* into, std::size_t size, bool& failed) {
+    std::FILE* const in = static_cast<stdio_pair*>(context)->in;
+    const std::size_t got = std::fread(into, 1, size, in);
+    failed = got < size && std::ferror(in);
+    return got;
+}
+
+bool write_stdio(void* context, const char* data, std::size_t size) {
+    std::FILE* const out = static_cast<stdio_pair*>(context)->out;
     return size == 0 || std::fwrite(data, 1, size, out) == size;
 }
 
 } // namespace
 
 strip_result strip_braces(std::FILE* in, std::FILE* out) {
+    stdio_pair files{in, out};
+    const strip_result result = strip_braces(text_streams{&files, read_stdio, write_stdio});
+    if (result == strip_result::ok && std::fflush(out) != 0) {
+        return strip_result::write_failed;
+    }
+    return result;
+}
+
+strip_result strip_braces(const text_streams& streams) {
     // On the heap, not the stack, which a small stack limit would overrun;
     // whole pages, where the kernel's copies measured as fast as into the
     // stack (unaligned, 2 to 5% slower whole-process).
@@ -59,20 +82,21 @@ strip_result strip_braces(std::FILE* in, std::FILE* out) {
     char* const out_block = blocks.get() + block_size;
     strip_state state;
     for (;;) {
-        const std::size_t got = std::fread(in_block, 1, block_size, in);
-        if (got < block_size && std::ferror(in)) {
+        bool failed = false;
+        const std::size_t got = streams.read(streams.context, in_block, block_size, failed);
+        if (failed) {
             return strip_result::read_failed;
         }
-        const std::size_t made = strip_block(state, in_block, got, out_block);
-        if (!write_all(out, out_block, made)) {
-            return strip_result::write_failed;
-        }
-        if (got < block_size) {
+        if (got == 0) {
             break;
+        }
+        const std::size_t made = strip_block(state, in_block, got, out_block);
+        if (!streams.write(streams.context, out_block, made)) {
+            return strip_result::write_failed;
         }
     }
     const std::size_t made = strip_end(state, out_block);
-    if (!write_all(out, out_block, made) || std::fflush(out) != 0) {
+    if (!streams.write(streams.context, out_block, made)) {
         return strip_result::write_failed;
     }
     return strip_result::ok;

@@ -31,3 +31,17 @@ enum class strip_result { ok, read_failed, write_failed, out_of_memory };
 // read or write error and says which, or, before reading, when its blocks
 // cannot be had. Closes neither stream.
 strip_result strip_braces(std::FILE* in, std::FILE* out);
+
+// The two streams as the filter meets them where the front end translates
+// the text itself (Windows' CR LF line ends): read fills up to size bytes
+// with text of single line feeds and returns how many, 0 only at the end
+// of the input or on a failure, which then sets failed; write takes all
+// size bytes or returns false.
+struct text_streams {
+    void* context;
+    std::size_t (*read)(void* context, char* into, std::size_t size, bool& failed);
+    bool (*write)(void* context, const char* data, std::size_t size);
+};
+
+// The same over text_streams.
+strip_result strip_braces(const text_streams& streams);

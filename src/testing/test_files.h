@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,9 +37,11 @@ inline std::filesystem::path fresh_test_folder(const std::string& unit) {
     const int process = getpid();
 #endif
     const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test->name();
+    std::replace(name.begin(), name.end(), '/', '_'); // a row of a table: name/row
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() /
-        ("unbrace_" + unit + "_" + std::to_string(process) + "_" + test->name());
+        ("unbrace_" + unit + "_" + std::to_string(process) + "_" + name);
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;

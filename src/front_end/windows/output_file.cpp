@@ -73,10 +73,11 @@ creation create_named(output_file& out, const std::string& temporary, std::FILE*
     if (h == INVALID_HANDLE_VALUE) {
         return GetLastError() == ERROR_FILE_EXISTS ? creation::exists : creation::failed;
     }
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_TEXT);
+    // Binary: text_files.cpp writes each line feed as CR LF itself.
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
     if (fd == -1) {
         CloseHandle(h);
-    } else if ((out.stream = _fdopen(fd, "w")) == nullptr) {
+    } else if ((out.stream = _fdopen(fd, "wb")) == nullptr) {
         _close(fd);
     }
     if (out.stream == nullptr) {

@@ -1,0 +1,11 @@
+// Stripping one open file into another as the system's text streams have
+// them. On Windows both are open in binary, and the CR LF translation of a
+// text stream is done here, a block at a time (windows/text_files.cpp);
+// elsewhere bytes pass as they are (posix/text_files.cpp).
+#pragma once
+
+#include <cstdio>
+
+#include "strip_filter.h"
+
+strip_result strip_text_file(std::FILE* in, std::FILE* out);
