@@ -29,16 +29,7 @@ trap 'rm -rf "$dir"' EXIT
 # Relative names: unbrace cuts its output name at the first dot of the path.
 cd "$dir"
 
-# Milliseconds that the command takes, its output discarded. The shell's own
-# start of a command, under a millisecond, is the same for every command.
-elapsed_ms() {
-    local start=$EPOCHREALTIME
-    "$@" >/dev/null 2>&1
-    local end=$EPOCHREALTIME
-    echo "$start $end" | awk '{ printf "%.3f\n", ($2 - $1) * 1000 }'
-}
-
-. "$root/bench/median.sh"
+. "$root/bench/timing.sh"
 
 printf '| input (%s MiB) | dd | unbrace | unbrace ÷ dd | tr -d | tr ÷ dd | baseline | baseline ÷ unbrace | unbrace peak RSS |\n' "$mib"
 printf '|---|---|---|---|---|---|---|---|---|\n'

@@ -21,7 +21,7 @@ speed() { # binary input: GiB/s (Google Benchmark counts in 1024s), best of thre
             END { print best }'
 }
 
-. "$(dirname "$0")/median.sh"
+. "$(dirname "$0")/timing.sh"
 
 times=$(mktemp)
 trap 'rm -f "$times"' EXIT

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Times unbrace.exe under Wine beside a binary-mode and a text-mode stdio
+# copy in 128 KiB blocks (bench/stdio_copy.cpp, the same build), on CR LF
+# versions of the three inputs, and prints medians and ratios.
+#   bench/compare_windows.sh [MIB]      MIB per input, 256 by default; RUNS=7
+# UNBRACE_EXE names another unbrace.exe to time (an older build, say).
+# As compare.sh: in a tmpfs folder, the commands in turn round after round
+# after two rounds to warm up, each ratio the median of the per-round ones.
+set -euo pipefail
+mib=${1:-256}
+runs=${RUNS:-7}
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || { echo "compare_windows.sh needs Wine: ./install_requirements.sh tests" >&2; exit 1; }
+export WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= LC_ALL=C.UTF-8
+
+cmake --preset release >/dev/null
+cmake --build --preset release --target unbrace make_bench_input >/dev/null
+cmake --preset windows -DUNBRACE_BENCHMARKS=ON >/dev/null
+cmake --build --preset windows --target unbrace stdio_copy >/dev/null
+exe=${UNBRACE_EXE:-$root/build/windows/unbrace.exe}
+copy=$root/build/windows/bench/stdio_copy.exe
+
+base=/dev/shm
+[ -d "$base" ] && [ -w "$base" ] || base=${TMPDIR:-/tmp}
+dir=$(mktemp -d "$base/unbrace-bench-windows-XXXXXX")
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+
+. "$root/bench/timing.sh"
+
+printf '| input (%s MiB, CR LF) | binary copy | unbrace.exe | unbrace ÷ binary | text copy | text ÷ binary |\n' "$mib"
+printf '|---|---|---|---|---|---|\n'
+for kind in sparse one_line dense; do
+    "$root/build/release/bench/make_bench_input" "$kind" "$mib" "$kind.lf"
+    "$root/build/release/unbrace" "$kind.lf" >/dev/null # $kind.strip: the text, LF line ends
+    perl -pe 's/\n/\r\n/' "$kind.strip" >"$kind.expected"
+    perl -pe 's/\n/\r\n/' "$kind.lf" >"$kind.txt"
+    rm -f "$kind.lf" "$kind.strip"
+    : >"$kind.times"
+    for round in $(seq -1 "$runs"); do # two rounds to warm up, then the measured ones
+        bin=$(elapsed_ms "$wine" "$copy" binary "$kind.txt" "$kind.bin")
+        ub=$(elapsed_ms "$wine" "$exe" "$kind.txt")
+        tx=$(elapsed_ms "$wine" "$copy" text "$kind.txt" "$kind.text")
+        [ "$round" -ge 1 ] && echo "$bin $ub $tx" >>"$kind.times"
+    done
+    cmp -s "$kind.strip" "$kind.expected" || { echo "unbrace.exe gave other bytes than text mode on $kind" >&2; exit 1; }
+    column() { awk -v c="$1" '{ print $c }' "$kind.times" | median; }
+    ratio() { awk -v a="$1" -v b="$2" '{ print $a / $b }' "$kind.times" | median; }
+    awk -v k="$kind" -v bin="$(column 1)" -v ub="$(column 2)" -v tx="$(column 3)" \
+        -v ub_bin="$(ratio 2 1)" -v tx_bin="$(ratio 3 1)" 'BEGIN {
+        printf "| %s | %.1f ms | %.1f ms | %.2f | %.1f ms | %.2f |\n", k, bin, ub, ub_bin, tx, tx_bin }'
+    rm -f "$kind".*
+done
