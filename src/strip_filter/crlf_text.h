@@ -11,13 +11,14 @@ struct crlf_reading {
     bool ended = false;   // a Ctrl-Z ended the text
 };
 
-// Turns the size bytes at text, read in binary, into what a text stream
-// reads, in place, and returns how many remain: each CR LF becomes LF, a CR
-// not followed by LF stays, and a Ctrl-Z (0x1A) ends the text, nothing after
-// it kept. A CR at the end of the block is held back unless at_end says no
-// byte follows; the caller puts it before the next block. Once ended, the
-// caller reads no more.
-std::size_t crlf_to_lf(crlf_reading& reading, char* text, std::size_t size, bool at_end);
+// Writes the size bytes at bytes, read in binary, to text as a text stream
+// reads them, and returns how many it wrote, at most size: each CR LF
+// becomes LF, a CR not followed by LF stays, and a Ctrl-Z (0x1A) ends the
+// text, nothing after it kept. A CR at the end of the block is held back
+// unless at_end says no byte follows; the caller puts it before the next
+// block. Once ended, the caller reads no more.
+std::size_t crlf_to_lf(crlf_reading& reading, const char* bytes, std::size_t size, bool at_end,
+                       char* text);
 
 // Writes the size bytes at text to out as a text stream writes them, each
 // LF as CR LF, and returns how many it wrote; out has room for 2 * size.

@@ -33,8 +33,10 @@ std::string read_in_blocks(const std::string& bytes, const std::vector<std::size
         std::string block(reading.held_cr ? 1 : 0, '\r');
         block.append(bytes, at, size);
         at += size;
-        block.resize(crlf_to_lf(reading, block.data(), block.size(), at == bytes.size()));
-        text += block;
+        std::string read(block.size(), '\0');
+        read.resize(
+            crlf_to_lf(reading, block.data(), block.size(), at == bytes.size(), read.data()));
+        text += read;
         if (at == bytes.size()) {
             break;
         }
@@ -76,6 +78,21 @@ TEST(crlf_to_lf, reads_as_a_text_stream) {
         {"only_line_ends", "\r\n\r\n\n\r", "\n\n\n\r"},
         {"long_plain_run", std::string(100, 'x') + "\r\n" + std::string(40, 'y'),
          std::string(100, 'x') + "\n" + std::string(40, 'y')},
+        {"pairs_at_every_place",
+         [] {
+             std::string b;
+             for (int i = 0; i < 40; ++i) {
+                 b += std::string(i, 'p') + "\r\n" + std::string(i % 7, 'q') + "\r";
+             }
+             return b;
+         }(),
+         [] {
+             std::string t;
+             for (int i = 0; i < 40; ++i) {
+                 t += std::string(i, 'p') + "\n" + std::string(i % 7, 'q') + "\r";
+             }
+             return t;
+         }()},
     };
     for (const text_case& c : cases) {
         EXPECT_EQ(read_in_blocks(c.bytes, {1 << 20}), c.text) << c.name;
@@ -88,10 +105,22 @@ TEST(crlf_to_lf, gives_the_same_wherever_blocks_are_cut) {
     for (int round = 0; round < 200; ++round) {
         const std::string bytes = tricky_bytes(random, 1 + random() % 300, round % 4 == 0);
         const std::string whole = text_read(bytes);
-        for (std::size_t size = 1; size <= 40; ++size) {
+        for (std::size_t size = 1; size <= 70; ++size) {
             ASSERT_EQ(read_in_blocks(bytes, {size, 1 + size % 3, 17}), whole)
                 << "round " << round << ", blocks of " << size;
         }
+    }
+}
+
+TEST(lf_to_crlf, matches_the_plain_way_on_any_text) {
+    std::mt19937 random(5);
+    for (int round = 0; round < 2000; ++round) {
+        const std::string text = tricky_bytes(random, random() % 400, false);
+        std::string plain;
+        for (const char c : text) {
+            plain += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        }
+        ASSERT_EQ(written(text), plain) << "round " << round;
     }
 }
 
