@@ -11,7 +11,8 @@ constexpr int creation_tries = 100; // each name a new random one
 
 // NAME.unfinished-XXXXXX, plainly this output's and plainly not it; or,
 // where the folder or the whole path has no room for that, the short
-// .unfinished-XXXXXX, which fits wherever NAME itself does.
+// .unfinished-XXXXXX: 18 bytes, which any folder takes, and a whole path
+// wherever NAME's last part is at least as long.
 std::string temporary_name_for(const std::string& last_part, bool short_form) {
     static constexpr char letters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
