@@ -22,14 +22,8 @@ build=$root/build/release
 cmake --preset release >/dev/null
 cmake --build --preset release --target unbrace make_bench_input baseline_unbrace >/dev/null
 
-base=/dev/shm
-[ -d "$base" ] && [ -w "$base" ] || base=${TMPDIR:-/tmp}
-dir=$(mktemp -d "$base/unbrace-bench-XXXXXX")
-trap 'rm -rf "$dir"' EXIT
-# Relative names: unbrace cuts its output name at the first dot of the path.
-cd "$dir"
-
 . "$root/bench/timing.sh"
+enter_bench_folder
 
 printf '| input (%s MiB) | dd | unbrace | unbrace ÷ dd | tr -d | tr ÷ dd | baseline | baseline ÷ unbrace | unbrace peak RSS |\n' "$mib"
 printf '|---|---|---|---|---|---|---|---|---|\n'

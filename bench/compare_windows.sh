@@ -22,13 +22,8 @@ cmake --build --preset windows --target unbrace stdio_copy >/dev/null
 exe=${UNBRACE_EXE:-$root/build/windows/unbrace.exe}
 copy=$root/build/windows/bench/stdio_copy.exe
 
-base=/dev/shm
-[ -d "$base" ] && [ -w "$base" ] || base=${TMPDIR:-/tmp}
-dir=$(mktemp -d "$base/unbrace-bench-windows-XXXXXX")
-trap 'rm -rf "$dir"' EXIT
-cd "$dir"
-
 . "$root/bench/timing.sh"
+enter_bench_folder
 
 printf '| input (%s MiB, CR LF) | binary copy | unbrace.exe | unbrace ÷ binary | text copy | text ÷ binary |\n' "$mib"
 printf '|---|---|---|---|---|---|\n'

@@ -13,3 +13,15 @@ elapsed_ms() {
     local end=$EPOCHREALTIME
     echo "$start $end" | awk '{ printf "%.3f\n", ($2 - $1) * 1000 }'
 }
+
+# Makes a new folder in tmpfs (/dev/shm, else TMPDIR or /tmp), where input
+# and output cost no disk, removed when the script ends, and enters it.
+# Names are relative there: unbrace cuts its output name at the first dot
+# of the path.
+enter_bench_folder() {
+    local base=/dev/shm
+    [ -d "$base" ] && [ -w "$base" ] || base=${TMPDIR:-/tmp}
+    bench_folder=$(mktemp -d "$base/unbrace-bench-XXXXXX")
+    trap 'rm -rf "$bench_folder"' EXIT
+    cd "$bench_folder"
+}
