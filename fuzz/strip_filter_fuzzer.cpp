@@ -1,6 +1,7 @@
 // libFuzzer target for the filter. The first 8 bytes of the data choose how
 // the rest is cut into blocks; the rest is the text. The output must be the
-// same in those blocks, in one block, and by the plain model of the rule.
+// same in those blocks, in one block, and by the plain model of the rule,
+// for text of line feeds and for CR LF text.
 // Every block and its output get a heap buffer of exactly their size, so the
 // address sanitizer sees any read or write past them.
 #include <cstddef>
@@ -16,7 +17,8 @@
 namespace {
 
 // cuts == 0 asks for one block.
-std::string strip_in_exact_buffers(const std::uint8_t* text, std::size_t size, std::uint64_t cuts) {
+std::string strip_in_exact_buffers(const std::uint8_t* text, std::size_t size, std::uint64_t cuts,
+                                   bool crlf) {
     strip_state state;
     std::string output;
     for (std::size_t at = 0; at < size;) {
@@ -28,12 +30,14 @@ std::string strip_in_exact_buffers(const std::uint8_t* text, std::size_t size, s
         }
         const std::size_t n = want < size - at ? want : size - at;
         std::vector<char> in(text + at, text + at + n);
-        std::vector<char> out(n);
-        output.append(out.data(), strip_block(state, in.data(), n, out.data()));
+        std::vector<char> out(crlf ? 2 * n + 1 : n);
+        output.append(out.data(), crlf ? strip_crlf_block(state, in.data(), n, out.data())
+                                       : strip_block(state, in.data(), n, out.data()));
         at += n;
     }
-    std::vector<char> last(1);
-    output.append(last.data(), strip_end(state, last.data()));
+    std::vector<char> last(crlf ? 3 : 1);
+    output.append(last.data(),
+                  crlf ? strip_crlf_end(state, last.data()) : strip_end(state, last.data()));
     return output;
 }
 
@@ -47,12 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* text = data + seed_size;
     const std::size_t text_size = size - seed_size;
 
-    const std::string model =
-        reference_strip(std::string_view(reinterpret_cast<const char*>(text), text_size));
-    const std::string whole = strip_in_exact_buffers(text, text_size, 0);
-    const std::string cut = strip_in_exact_buffers(text, text_size, cuts);
-    if (whole != model || cut != model) {
-        std::abort();
+    const std::string_view bytes(reinterpret_cast<const char*>(text), text_size);
+    for (const bool crlf : {false, true}) {
+        const std::string model = crlf ? reference_strip_crlf(bytes) : reference_strip(bytes);
+        if (strip_in_exact_buffers(text, text_size, 0, crlf) != model ||
+            strip_in_exact_buffers(text, text_size, cuts, crlf) != model) {
+            std::abort();
+        }
     }
     return 0;
 }

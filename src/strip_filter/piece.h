@@ -29,6 +29,14 @@ inline piece_masks masks_of_piece(const char* p);
 // and the caller writes over it.
 inline bool copy_plain_piece(const char* p, char* out);
 
+// The bits of the bytes of the piece at p that equal c.
+inline std::uint64_t mask_of_byte(const char* p, char c);
+
+// The same as copy_plain_piece for CR LF text, where a piece goes out as it
+// stands only if every LF in it has a CR just before: reads the byte before
+// p too.
+inline bool copy_plain_crlf_piece(const char* p, char* out);
+
 // Copies the n bytes at src, n at most 64, to out; the vector cores copy 64
 // whatever n, so the caller keeps 64 bytes of room past both.
 inline void copy_run(char* out, const char* src, unsigned n);

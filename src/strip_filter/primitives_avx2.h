@@ -31,6 +31,11 @@ inline vector either(vector a, vector b) {
     return _mm256_or_si256(a, b);
 }
 
+// The bytes set in a and not in b.
+inline vector but_not(vector a, vector b) {
+    return _mm256_andnot_si256(b, a);
+}
+
 inline vector lowest(vector a, vector b) {
     return _mm256_min_epu8(a, b);
 }

@@ -30,6 +30,11 @@ inline vector either(vector a, vector b) {
     return vorrq_u8(a, b);
 }
 
+// The bytes set in a and not in b.
+inline vector but_not(vector a, vector b) {
+    return vbicq_u8(a, b);
+}
+
 inline vector lowest(vector a, vector b) {
     return vminq_u8(a, b);
 }

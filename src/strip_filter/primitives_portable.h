@@ -33,6 +33,24 @@ inline bool copy_plain_piece(const char* p, char* out) {
     return true;
 }
 
+inline std::uint64_t mask_of_byte(const char* p, char c) {
+    std::uint64_t mask = 0;
+    for (unsigned i = 0; i < piece_size; ++i) {
+        mask |= std::uint64_t(p[i] == c) << i;
+    }
+    return mask;
+}
+
+inline bool copy_plain_crlf_piece(const char* p, char* out) {
+    for (const char* c = p; c < p + piece_size; ++c) {
+        if (*c == '{' || *c == '}' || *c == '\0' || (*c == '\n' && c[-1] != '\r')) {
+            return false;
+        }
+    }
+    std::memcpy(out, p, piece_size);
+    return true;
+}
+
 inline void copy_run(char* out, const char* src, unsigned n) {
     std::memcpy(out, src, n);
 }

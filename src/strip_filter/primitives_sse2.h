@@ -30,6 +30,11 @@ inline vector either(vector a, vector b) {
     return _mm_or_si128(a, b);
 }
 
+// The bytes set in a and not in b.
+inline vector but_not(vector a, vector b) {
+    return _mm_andnot_si128(b, a);
+}
+
 inline vector lowest(vector a, vector b) {
     return _mm_min_epu8(a, b);
 }

@@ -40,3 +40,22 @@ inline std::string reference_strip(std::string_view input) {
         start = line_feed + 1;
     }
 }
+
+// The same for CR LF text, as a Windows text stream has it: the text read
+// (each CR LF as LF), stripped, and written (each LF as CR LF).
+inline std::string reference_strip_crlf(std::string_view bytes) {
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' || i + 1 == bytes.size() || bytes[i + 1] != '\n') {
+            text += bytes[i];
+        }
+    }
+    std::string output;
+    for (const char c : reference_strip(text)) {
+        if (c == '\n') {
+            output += '\r';
+        }
+        output += c;
+    }
+    return output;
+}

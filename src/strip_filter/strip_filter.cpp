@@ -5,16 +5,36 @@
 
 #include "cores.h"
 
+#if UNBRACE_AVX2_DISPATCH
+namespace {
+
+// The AVX2 core where the processor has what it needs.
+bool avx2_core_fits() {
+    // Every processor with AVX2 so far has these too, but ask all the same.
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("pclmul") &&
+           __builtin_cpu_supports("popcnt");
+}
+
+} // namespace
+#endif
+
 std::size_t strip_block(strip_state& state, const char* in, std::size_t size, char* out) {
 #if UNBRACE_AVX2_DISPATCH
-    // Every processor with AVX2 so far has these too, but ask all the same.
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-        __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("pclmul") &&
-        __builtin_cpu_supports("popcnt")) {
+    if (avx2_core_fits()) {
         return avx2::strip_block(state, in, size, out);
     }
 #endif
     return UNBRACE_BASELINE_CORE::strip_block(state, in, size, out);
+}
+
+std::size_t strip_crlf_block(strip_state& state, const char* in, std::size_t size, char* out) {
+#if UNBRACE_AVX2_DISPATCH
+    if (avx2_core_fits()) {
+        return avx2::strip_crlf_block(state, in, size, out);
+    }
+#endif
+    return UNBRACE_BASELINE_CORE::strip_crlf_block(state, in, size, out);
 }
 
 std::size_t strip_end(const strip_state& state, char* out) {
@@ -23,6 +43,23 @@ std::size_t strip_end(const strip_state& state, char* out) {
     }
     *out = '\n';
     return 1;
+}
+
+std::size_t strip_crlf_end(strip_state& state, char* out) {
+    char* o = out;
+    if (state.held_cr) {
+        // The text's last byte: text, as no LF follows.
+        state.held_cr = false;
+        if (!state.skipping_to_line_end && state.depth == 0) {
+            *o++ = '\r';
+            state.emit_line_break = true;
+        }
+    }
+    if (state.emit_line_break) {
+        *o++ = '\r';
+        *o++ = '\n';
+    }
+    return static_cast<std::size_t>(o - out);
 }
 
 namespace {
@@ -62,19 +99,24 @@ bool write_stdio(void* context, const char* data, std::size_t size) {
 
 strip_result strip_braces(std::FILE* in, std::FILE* out) {
     stdio_pair files{in, out};
-    const strip_result result = strip_braces(text_streams{&files, read_stdio, write_stdio});
+    const strip_result result =
+        strip_braces(text_streams{&files, read_stdio, write_stdio}, line_breaks::lf);
     if (result == strip_result::ok && std::fflush(out) != 0) {
         return strip_result::write_failed;
     }
     return result;
 }
 
-strip_result strip_braces(const text_streams& streams) {
+strip_result strip_braces(const text_streams& streams, line_breaks breaks) {
+    const bool crlf = breaks == line_breaks::crlf;
+    // CR LF text can come out at twice its size, where each line break is
+    // a lone LF.
+    const std::size_t out_size = crlf ? 2 * block_size + page_size : block_size;
     // On the heap, not the stack, which a small stack limit would overrun;
     // whole pages, where the kernel's copies measured as fast as into the
     // stack (unaligned, 2 to 5% slower whole-process).
     const std::unique_ptr<char[], page_aligned_delete> blocks(static_cast<char*>(
-        ::operator new[](2 * block_size, std::align_val_t(page_size), std::nothrow)));
+        ::operator new[](block_size + out_size, std::align_val_t(page_size), std::nothrow)));
     if (!blocks) {
         return strip_result::out_of_memory;
     }
@@ -90,12 +132,13 @@ strip_result strip_braces(const text_streams& streams) {
         if (got == 0) {
             break;
         }
-        const std::size_t made = strip_block(state, in_block, got, out_block);
+        const std::size_t made = crlf ? strip_crlf_block(state, in_block, got, out_block)
+                                      : strip_block(state, in_block, got, out_block);
         if (!streams.write(streams.context, out_block, made)) {
             return strip_result::write_failed;
         }
     }
-    const std::size_t made = strip_end(state, out_block);
+    const std::size_t made = crlf ? strip_crlf_end(state, out_block) : strip_end(state, out_block);
     if (!streams.write(streams.context, out_block, made)) {
         return strip_result::write_failed;
     }

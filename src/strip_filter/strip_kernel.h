@@ -1,7 +1,9 @@
 // The filter's kernel, the same on every instruction set: a core file
-// defines UNBRACE_CORE, includes its primitives (masks_of_piece,
-// copy_plain_piece, copy_run, prefix_xor, move_kept) and then this, so that
-// each core's kernel lives in a namespace named after it.
+// defines UNBRACE_CORE, includes its primitives (those piece.h names) and
+// then this, so that each core's kernel lives in a namespace named after
+// it. Built twice, for text whose line break is LF and for CR LF text
+// (crlf): there a CR LF is one line break, whose CR is never text and goes
+// out exactly when its LF does, and a lone LF goes out as CR LF.
 #pragma once
 
 #include <cstddef>
@@ -14,28 +16,60 @@
 namespace UNBRACE_CORE {
 namespace {
 
+// Where the block being filtered begins and ends.
+struct block_bounds {
+    const char* begin;
+    const char* end;
+};
+
+// The rule for one byte that is not a line break.
+inline char* strip_text_byte(strip_state& state, char c, char* o) {
+    if (state.skipping_to_line_end) {
+        return o; // a NUL ended this line's handling
+    }
+    if (c == '\0') {
+        state.skipping_to_line_end = true;
+        return o;
+    }
+    state.depth += c == '{'; // raised before the test...
+    if (state.depth == 0) {
+        *o++ = c;
+        state.emit_line_break = true;
+    }
+    state.depth -= c == '}'; // ...and lowered after it
+    return o;
+}
+
 // The rule itself, one byte at a time: for the ends of blocks and the rare
-// pieces that hold a NUL or follow one.
-char* strip_bytes(strip_state& state, const char* p, std::size_t n, char* o) {
+// pieces that hold a NUL or follow one. In CR LF text a CR at the block's
+// end is held for the next block's first byte to decide.
+template <bool crlf>
+char* strip_bytes(strip_state& state, const char* p, std::size_t n, block_bounds block, char* o) {
     for (const char* const end = p + n; p < end; ++p) {
         const char c = *p;
+        if (crlf && c == '\r') {
+            if (p + 1 == block.end) {
+                state.held_cr = true;
+                continue;
+            }
+            if (p[1] == '\n') {
+                if (state.emit_line_break) {
+                    *o++ = '\r';
+                }
+                continue;
+            }
+        }
         if (c == '\n') {
             if (state.emit_line_break) {
+                if (crlf && (p == block.begin || p[-1] != '\r')) {
+                    *o++ = '\r';
+                }
                 *o++ = '\n';
             }
             state.emit_line_break = state.depth == 0;
             state.skipping_to_line_end = false;
-        } else if (state.skipping_to_line_end) {
-            continue; // a NUL ended this line's handling
-        } else if (c == '\0') {
-            state.skipping_to_line_end = true;
         } else {
-            state.depth += c == '{'; // raised before the test...
-            if (state.depth == 0) {
-                *o++ = c;
-                state.emit_line_break = true;
-            }
-            state.depth -= c == '}'; // ...and lowered after it
+            o = strip_text_byte(state, c, o);
         }
     }
     return o;
@@ -107,20 +141,65 @@ std::uint64_t kept_bytes(strip_state& state, std::uint64_t line_feeds, std::uint
     return written | (line_feeds & sum);
 }
 
+// Where a piece of CR LF text has its line breaks' CRs, and which of its
+// bytes follow a CR; none for text of line feeds.
+struct crlf_masks {
+    std::uint64_t break_crs = 0;
+    std::uint64_t after_crs = 0;
+};
+
+template <bool crlf>
+crlf_masks crlf_masks_of(const char* p, const piece_masks& m, block_bounds block) {
+    crlf_masks b;
+    if (crlf) {
+        const std::uint64_t crs = mask_of_byte(p, '\r');
+        // Pieces go by their masks with a piece beyond them, so p[64] is there.
+        b.break_crs = crs & ((m.line_feeds >> 1) | (std::uint64_t(p[piece_size] == '\n') << 63));
+        b.after_crs = (crs << 1) | std::uint64_t(p != block.begin && p[-1] == '\r');
+    }
+    return b;
+}
+
+// Writes the kept bytes of a piece to o, a CR before each of its kept line
+// feeds that has none.
+char* move_kept_adding_crs(const char* p, std::uint64_t keep, std::uint64_t lone_line_feeds,
+                           char* o) {
+    for (; lone_line_feeds != 0; lone_line_feeds &= lone_line_feeds - 1) {
+        const std::uint64_t before = keep & ((lone_line_feeds & (0 - lone_line_feeds)) - 1);
+        o = move_kept(p, before, before & ~(before << 1), o);
+        *o++ = '\r';
+        keep &= ~before;
+    }
+    return move_kept(p, keep, keep & ~(keep << 1), o);
+}
+
 // Filters a piece of 64 bytes without NULs, given which of its bytes are
-// tested at depth 0; kept_bytes says which of them go out.
-char* strip_piece(strip_state& state, const char* p, const piece_masks& m, std::uint64_t outside,
-                  char* o) {
-    const std::uint64_t keep = kept_bytes(state, m.line_feeds, outside);
+// tested at depth 0; kept_bytes says which of them go out. A line break's
+// CR is no text, and goes out with its LF, or where the LF is in the next
+// piece, with what the line has kept so far.
+template <bool crlf>
+char* strip_piece(strip_state& state, const char* p, const piece_masks& m, const crlf_masks& b,
+                  std::uint64_t outside, char* o) {
+    std::uint64_t keep = kept_bytes(state, m.line_feeds, outside & ~b.break_crs);
+    if (crlf) {
+        keep |= b.break_crs &
+                (((keep & m.line_feeds) >> 1) | (std::uint64_t(state.emit_line_break) << 63));
+        const std::uint64_t lone_line_feeds = keep & m.line_feeds & ~b.after_crs;
+        if (lone_line_feeds != 0) {
+            return move_kept_adding_crs(p, keep, lone_line_feeds, o);
+        }
+    }
     const std::uint64_t starts = keep & ~(keep << 1); // the first byte of each run
     return move_kept(p, keep, starts, o);
 }
 
-// Copies the pieces from p on that hold no brace and no NUL, as they stand,
-// from before stop only, and returns how many bytes it copied.
+// Copies the pieces from p on that hold no brace and no NUL, and in CR LF
+// text no LF without its CR, as they stand, from before stop only, and
+// returns how many bytes it copied.
+template <bool crlf>
 std::size_t copy_plain_pieces(const char* p, const char* stop, char* o) {
     const char* const from = p;
-    while (p < stop && copy_plain_piece(p, o)) {
+    while (p < stop && (crlf ? copy_plain_crlf_piece(p, o) : copy_plain_piece(p, o))) {
         p += piece_size;
         o += piece_size;
     }
@@ -131,14 +210,18 @@ std::size_t copy_plain_pieces(const char* p, const char* stop, char* o) {
 // to and including the first that holds no brace or a NUL: where braces are
 // frequent, every piece holds one, and no time goes on trying the plain
 // copy.
-const char* strip_pieces(strip_state& state, const char* p, const char* stop, char*& o) {
+template <bool crlf>
+const char* strip_pieces(strip_state& state, const char* p, const char* stop, block_bounds block,
+                         char*& o) {
     for (;;) {
         const piece_masks m = masks_of_piece(p);
         if (m.nuls != 0) {
-            o = strip_bytes(state, p, piece_size, o);
+            o = strip_bytes<crlf>(state, p, piece_size, block, o);
             return p + piece_size; // the caller skips the rest of the line
         }
-        if (m.braces == 0 && state.depth == 0 && state.emit_line_break) {
+        const crlf_masks b = crlf_masks_of<crlf>(p, m, block);
+        if (m.braces == 0 && state.depth == 0 && state.emit_line_break &&
+            (!crlf || (m.line_feeds & ~b.after_crs) == 0)) {
             copy_run(o, p, piece_size);
             o += piece_size;
         } else {
@@ -146,7 +229,7 @@ const char* strip_pieces(strip_state& state, const char* p, const char* stop, ch
             if (!find_simple_spans(m, state.depth, outside)) {
                 outside = find_spans_brace_by_brace(m, state.depth);
             }
-            o = strip_piece(state, p, m, outside, o);
+            o = strip_piece<crlf>(state, p, m, b, outside, o);
         }
         p += piece_size;
         if (m.braces == 0 || p >= stop) {
@@ -155,7 +238,8 @@ const char* strip_pieces(strip_state& state, const char* p, const char* stop, ch
     }
 }
 
-// strip_block for one instruction set.
+// strip_block, and with crlf strip_crlf_block, for one instruction set.
+template <bool crlf>
 std::size_t strip_block_here(strip_state& shared_state, const char* in, std::size_t size,
                              char* out) {
     // A local copy can live in registers: stores through a char* could
@@ -163,31 +247,41 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
     strip_state state = shared_state;
     const char* p = in;
     const char* const end = in + size;
+    const block_bounds block{in, end};
     char* o = out;
+    if (crlf && state.held_cr && size != 0) {
+        // Text unless it begins a line break, whose LF then goes out as CR LF.
+        state.held_cr = false;
+        if (*in != '\n') {
+            o = strip_text_byte(state, '\r', o);
+        }
+    }
     // Copies may reach 64 bytes past a run; a second piece of input beyond
     // it keeps them inside both buffers, as the output never runs ahead of
-    // the input. So pieces go by their masks while two remain, up to stop.
+    // the input, or in CR LF text not past twice the input. So pieces go by
+    // their masks while two remain, up to stop.
     const char* const stop = size >= 2 * piece_size ? end - (2 * piece_size - 1) : in;
     while (p < stop) {
         if (state.skipping_to_line_end) {
-            o = strip_bytes(state, p, piece_size, o);
+            o = strip_bytes<crlf>(state, p, piece_size, block, o);
             p += piece_size;
             continue;
         }
         // Most text lies outside any span on lines that have written
         // something: there only braces and NULs matter, and pieces go out as
-        // they stand until one holds either.
-        if (state.depth == 0 && state.emit_line_break) {
-            const std::size_t copied = copy_plain_pieces(p, stop, o);
+        // they stand until one holds either. (The CR LF test reads the byte
+        // before the piece, so not at the block's start.)
+        if (state.depth == 0 && state.emit_line_break && (!crlf || p != in)) {
+            const std::size_t copied = copy_plain_pieces<crlf>(p, stop, o);
             p += copied;
             o += copied;
             if (p >= stop) {
                 break;
             }
         }
-        p = strip_pieces(state, p, stop, o);
+        p = strip_pieces<crlf>(state, p, stop, block, o);
     }
-    o = strip_bytes(state, p, static_cast<std::size_t>(end - p), o);
+    o = strip_bytes<crlf>(state, p, static_cast<std::size_t>(end - p), block, o);
     shared_state = state;
     return static_cast<std::size_t>(o - out);
 }

@@ -1,7 +1,7 @@
 // A piece's masks and copies from vector operations, for the cores that
 // have them (SSE2, AVX2, NEON). Their primitives file includes this after
-// defining vector, vector_size, load, store, bytes_equal, either, lowest
-// and bits_of.
+// defining vector, vector_size, load, store, bytes_equal, either, but_not,
+// lowest and bits_of.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,14 @@ inline piece_masks masks_of_piece(const char* p) {
     return m;
 }
 
+inline std::uint64_t mask_of_byte(const char* p, char c) {
+    std::uint64_t mask = 0;
+    for (unsigned i = 0; i < piece_size; i += vector_size) {
+        mask |= std::uint64_t(bits_of(bytes_equal(load(p + i), c))) << i;
+    }
+    return mask;
+}
+
 // The braces of v.
 inline vector braces_of(vector v) {
     return either(bytes_equal(v, '{'), bytes_equal(v, '}'));
@@ -44,6 +52,26 @@ inline bool copy_plain_piece(const char* p, char* out) {
         least = lowest(least, v);
     }
     return bits_of(either(braces, bytes_equal(least, '\0'))) == 0;
+}
+
+// The line feeds of v that no CR stands before; before holds the bytes
+// one place earlier.
+inline vector lone_line_feeds(vector v, vector before) {
+    return but_not(bytes_equal(v, '\n'), bytes_equal(before, '\r'));
+}
+
+inline bool copy_plain_crlf_piece(const char* p, char* out) {
+    vector v = load(p);
+    store(out, v);
+    vector odd = either(braces_of(v), lone_line_feeds(v, load(p - 1)));
+    vector least = v;
+    for (unsigned i = vector_size; i < piece_size; i += vector_size) {
+        v = load(p + i);
+        store(out + i, v);
+        odd = either(odd, either(braces_of(v), lone_line_feeds(v, load(p + i - 1))));
+        least = lowest(least, v);
+    }
+    return bits_of(either(odd, bytes_equal(least, '\0'))) == 0;
 }
 
 // One copy of 64 whatever n: a fixed length leaves no branch to guess wrong.

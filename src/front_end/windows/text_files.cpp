@@ -1,68 +1,39 @@
-#include <algorithm>
-#include <memory>
-#include <new>
-
-#include "crlf_text.h"
 #include "text_files.h"
+#include "ctrl_z.h"
 
 namespace {
 
-// Text goes in and out in pieces of this much, through scratch blocks: one
-// the bytes are read into, one of twice the size for writing, room for a
-// CR before every LF.
-constexpr std::size_t piece = 64 * 1024;
-
-struct crlf_files {
+struct text_file_pair {
     std::FILE* in;
     std::FILE* out;
-    char* read_scratch;  // piece bytes
-    char* write_scratch; // 2 * piece bytes
-    crlf_reading reading;
-    bool input_read = false; // fread met the end of the file
+    bool ended = false; // a Ctrl-Z ended the text
 };
 
-// Gives what a text stream would read, never 0 before the end: a block of
-// nothing but a held CR reads on.
-std::size_t read_crlf(void* context, char* into, std::size_t size, bool& failed) {
-    crlf_files& f = *static_cast<crlf_files*>(context);
-    size = std::min(size, piece);
-    std::size_t kept = 0;
-    while (kept == 0 && !f.reading.ended && !f.input_read) {
-        const std::size_t held = f.reading.held_cr ? 1 : 0;
-        f.read_scratch[0] = '\r'; // the held CR, written over where there is none
-        const std::size_t got = std::fread(f.read_scratch + held, 1, size - held, f.in);
-        if (got < size - held) {
-            if (std::ferror(f.in)) {
-                failed = true;
-                return 0;
-            }
-            f.input_read = true;
-        }
-        kept = crlf_to_lf(f.reading, f.read_scratch, held + got, f.input_read, into);
+// Reads the bytes as they are, up to a Ctrl-Z, after which it reads no
+// more; the filter takes CR LF as the line break itself.
+std::size_t read_text(void* context, char* into, std::size_t size, bool& failed) {
+    text_file_pair& f = *static_cast<text_file_pair*>(context);
+    if (f.ended) {
+        return 0;
     }
-    return kept;
+    const std::size_t got = std::fread(into, 1, size, f.in);
+    failed = got < size && std::ferror(f.in);
+    const std::size_t text = bytes_before_ctrl_z(into, got);
+    f.ended = text < got;
+    return text;
 }
 
-bool write_crlf(void* context, const char* data, std::size_t size) {
-    const crlf_files& f = *static_cast<const crlf_files*>(context);
-    for (std::size_t at = 0; at < size; at += piece) {
-        const std::size_t made = lf_to_crlf(data + at, std::min(piece, size - at), f.write_scratch);
-        if (std::fwrite(f.write_scratch, 1, made, f.out) != made) {
-            return false;
-        }
-    }
-    return true;
+bool write_bytes(void* context, const char* data, std::size_t size) {
+    std::FILE* const out = static_cast<text_file_pair*>(context)->out;
+    return size == 0 || std::fwrite(data, 1, size, out) == size;
 }
 
 } // namespace
 
 strip_result strip_text_file(std::FILE* in, std::FILE* out) {
-    const std::unique_ptr<char[]> scratch(new (std::nothrow) char[3 * piece]);
-    if (!scratch) {
-        return strip_result::out_of_memory;
-    }
-    crlf_files files{in, out, scratch.get(), scratch.get() + piece, crlf_reading{}, false};
-    const strip_result result = strip_braces(text_streams{&files, read_crlf, write_crlf});
+    text_file_pair files{in, out};
+    const strip_result result =
+        strip_braces(text_streams{&files, read_text, write_bytes}, line_breaks::crlf);
     if (result == strip_result::ok && std::fflush(out) != 0) {
         return strip_result::write_failed;
     }
