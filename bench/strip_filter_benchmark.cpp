@@ -1,6 +1,7 @@
 // The filter core over in-memory text of each kind, beside memcpy of the same
-// buffer and the plain model of the rule, in bytes per second. UNBRACE_BENCH_MIB sets the size
-// (default 64).
+// buffer and the plain model of the rule, in bytes per second, and the CR LF
+// filter over the same text with CR LF line breaks. UNBRACE_BENCH_MIB sets
+// the size (default 64).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -44,6 +45,37 @@ void strip(benchmark::State& state, bench_input kind) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
 }
 
+// The same text with each LF as CR LF, as a Windows text file has it.
+const std::string& crlf_input_of(bench_input kind) {
+    static std::string inputs[3];
+    std::string& crlf = inputs[static_cast<int>(kind)];
+    if (crlf.empty()) {
+        for (const char c : input_of(kind)) {
+            if (c == '\n') {
+                crlf += '\r';
+            }
+            crlf += c;
+        }
+    }
+    return crlf;
+}
+
+void strip_crlf(benchmark::State& state, bench_input kind) {
+    const std::string& input = crlf_input_of(kind);
+    std::vector<char> out(2 * block + 1);
+    for (auto _ : state) {
+        strip_state filter;
+        std::size_t written = 0;
+        for (std::size_t at = 0; at < input.size(); at += block) {
+            const std::size_t size = std::min(block, input.size() - at);
+            written += strip_crlf_block(filter, input.data() + at, size, out.data());
+            benchmark::DoNotOptimize(out.data());
+        }
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+
 // The rule written plainly, record by record: what the filter is measured
 // against.
 void plain_rule(benchmark::State& state, bench_input kind) {
@@ -76,6 +108,9 @@ BENCHMARK_CAPTURE(copy, one_line, bench_input::one_line)->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(strip, one_line, bench_input::one_line)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(copy, dense, bench_input::dense)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(strip, dense, bench_input::dense)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(strip_crlf, sparse, bench_input::sparse)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(strip_crlf, one_line, bench_input::one_line)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(strip_crlf, dense, bench_input::dense)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -151,12 +151,19 @@ struct crlf_masks {
 template <bool crlf>
 crlf_masks crlf_masks_of(const char* p, const piece_masks& m, block_bounds block) {
     crlf_masks b;
-    if (crlf) {
-        const std::uint64_t crs = mask_of_byte(p, '\r');
-        // Pieces go by their masks with a piece beyond them, so p[64] is there.
-        b.break_crs = crs & ((m.line_feeds >> 1) | (std::uint64_t(p[piece_size] == '\n') << 63));
-        b.after_crs = (crs << 1) | std::uint64_t(p != block.begin && p[-1] == '\r');
+    if (!crlf) {
+        return b;
     }
+    // Pieces go by their masks with a piece beyond them, so p[64] is there.
+    const std::uint64_t cr_before_next =
+        std::uint64_t(p[piece_size - 1] == '\r' && p[piece_size] == '\n') << 63;
+    if (m.line_feeds == 0) {
+        b.break_crs = cr_before_next; // and no LF asks what comes before it
+        return b;
+    }
+    const std::uint64_t crs = mask_of_byte(p, '\r');
+    b.break_crs = (crs & (m.line_feeds >> 1)) | cr_before_next;
+    b.after_crs = (crs << 1) | std::uint64_t(p != block.begin && p[-1] == '\r');
     return b;
 }
 
