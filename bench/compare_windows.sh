@@ -6,6 +6,10 @@
 # UNBRACE_EXE names another unbrace.exe to time (an older build, say).
 # As compare.sh: in a tmpfs folder, the commands in turn round after round
 # after two rounds to warm up, each ratio the median of the per-round ones.
+# Each command writes a new file, the outputs of the round before removed,
+# untimed: on the machine measured, a run that wrote 256 MiB beside an
+# earlier output of that size now and then took 100 to 250 ms more system
+# time (the Linux build too, beside dd), which drowned the comparison.
 set -euo pipefail
 mib=${1:-256}
 runs=${RUNS:-7}
@@ -35,6 +39,7 @@ for kind in sparse one_line dense; do
     rm -f "$kind.lf" "$kind.strip"
     : >"$kind.times"
     for round in $(seq -1 "$runs"); do # two rounds to warm up, then the measured ones
+        rm -f "$kind.bin" "$kind.strip" "$kind.text"
         bin=$(elapsed_ms "$wine" "$copy" binary "$kind.txt" "$kind.bin")
         ub=$(elapsed_ms "$wine" "$exe" "$kind.txt")
         tx=$(elapsed_ms "$wine" "$copy" text "$kind.txt" "$kind.text")
