@@ -74,7 +74,10 @@ TEST(strip_text_file, gives_what_the_c_runtime_text_mode_gives) {
     std::mt19937 random(11);
     for (int round = 0; round < 120; ++round) {
         std::string bytes;
-        if (round % 2 == 0) {
+        if (round % 40 == 39) {
+            // Several stages of the writer's, in order.
+            bytes = tricky_bytes(random, 3 * 1024 * 1024 + random() % 5000, false);
+        } else if (round % 2 == 0) {
             bytes = tricky_bytes(random, random() % 3000, round % 6 == 0);
         } else {
             // Plain CR LF lines up to a few bytes either side of the block's
@@ -89,6 +92,29 @@ TEST(strip_text_file, gives_what_the_c_runtime_text_mode_gives) {
         write_file(file, bytes);
         ASSERT_EQ(through_strip_text_file(file, output), through_the_c_runtime(file, scratch))
             << "round " << round << ", " << bytes.size() << " bytes";
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// The writer thread's failures reach the caller: where one stage or more
+// has gone out before, and where all goes out at the end.
+TEST(strip_text_file, says_so_when_writing_fails) {
+    const std::filesystem::path folder = fresh_test_folder("text_files");
+    const std::string file = (folder / "in.txt").string();
+    const std::string output = (folder / "read_only.strip").string();
+    write_file(output, "");
+    for (const std::size_t size : {std::size_t{10}, std::size_t{3} * 1024 * 1024}) {
+        std::string text;
+        while (text.size() < size) {
+            text += "line{note}\r\n";
+        }
+        write_file(file, text);
+        std::FILE* in = std::fopen(file.c_str(), "rb");
+        std::FILE* out = std::fopen(output.c_str(), "rb"); // not open for writing
+        ASSERT_TRUE(in != nullptr && out != nullptr);
+        EXPECT_EQ(strip_text_file(in, out), strip_result::write_failed) << size << " bytes";
+        std::fclose(in);
+        std::fclose(out);
     }
     std::filesystem::remove_all(folder);
 }
