@@ -3,13 +3,16 @@
 // then this, so that each core's kernel lives in a namespace named after
 // it. Built twice, for text whose line break is LF and for CR LF text
 // (crlf): there a CR LF is one line break, whose CR is never text and goes
-// out exactly when its LF does, and a lone LF goes out as CR LF.
+// out exactly when its LF does, and a lone LF goes out as CR LF. Its two
+// builds are the core's strip_block and strip_crlf_block (cores.h), defined
+// at the end.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "bit_ops.h"
+#include "cores.h"
 #include "piece.h"
 #include "strip_filter.h"
 
@@ -245,7 +248,7 @@ const char* strip_pieces(strip_state& state, const char* p, const char* stop, bl
     }
 }
 
-// strip_block, and with crlf strip_crlf_block, for one instruction set.
+// strip_block, and with crlf strip_crlf_block.
 template <bool crlf>
 std::size_t strip_block_here(strip_state& shared_state, const char* in, std::size_t size,
                              char* out) {
@@ -294,4 +297,13 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
 }
 
 } // namespace
+
+std::size_t strip_block(strip_state& state, const char* in, std::size_t size, char* out) {
+    return strip_block_here<false>(state, in, size, out);
+}
+
+std::size_t strip_crlf_block(strip_state& state, const char* in, std::size_t size, char* out) {
+    return strip_block_here<true>(state, in, size, out);
+}
+
 } // namespace UNBRACE_CORE
