@@ -24,18 +24,15 @@ struct piece_masks {
 // The masks of the 64 bytes at p.
 inline piece_masks masks_of_piece(const char* p);
 
-// Copies the 64 bytes at p to out where none is a brace or a NUL, and says
-// whether none is; where one is, the copy may have been made all the same,
-// and the caller writes over it.
+// Copies the 64 bytes at p to out where none is a brace or a NUL, and in
+// CR LF text (crlf) no LF is without a CR just before (the byte before p is
+// read too), and says whether that is so; where it is not, the copy may
+// have been made all the same, and the caller writes over it.
+template <bool crlf>
 inline bool copy_plain_piece(const char* p, char* out);
 
 // The bits of the bytes of the piece at p that equal c.
 inline std::uint64_t mask_of_byte(const char* p, char c);
-
-// The same as copy_plain_piece for CR LF text, where a piece goes out as it
-// stands only if every LF in it has a CR just before: reads the byte before
-// p too.
-inline bool copy_plain_crlf_piece(const char* p, char* out);
 
 // Copies the n bytes at src, n at most 64, to out; the vector cores copy 64
 // whatever n, so the caller keeps 64 bytes of room past both.

@@ -23,9 +23,10 @@ inline piece_masks masks_of_piece(const char* p) {
     return m;
 }
 
+template <bool crlf>
 inline bool copy_plain_piece(const char* p, char* out) {
-    for (unsigned i = 0; i < piece_size; ++i) {
-        if (p[i] == '{' || p[i] == '}' || p[i] == '\0') {
+    for (const char* c = p; c < p + piece_size; ++c) {
+        if (*c == '{' || *c == '}' || *c == '\0' || (crlf && *c == '\n' && c[-1] != '\r')) {
             return false;
         }
     }
@@ -39,16 +40,6 @@ inline std::uint64_t mask_of_byte(const char* p, char c) {
         mask |= std::uint64_t(p[i] == c) << i;
     }
     return mask;
-}
-
-inline bool copy_plain_crlf_piece(const char* p, char* out) {
-    for (const char* c = p; c < p + piece_size; ++c) {
-        if (*c == '{' || *c == '}' || *c == '\0' || (*c == '\n' && c[-1] != '\r')) {
-            return false;
-        }
-    }
-    std::memcpy(out, p, piece_size);
-    return true;
 }
 
 inline void copy_run(char* out, const char* src, unsigned n) {

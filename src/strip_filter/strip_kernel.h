@@ -209,7 +209,7 @@ char* strip_piece(strip_state& state, const char* p, const piece_masks& m, const
 template <bool crlf>
 std::size_t copy_plain_pieces(const char* p, const char* stop, char* o) {
     const char* const from = p;
-    while (p < stop && (crlf ? copy_plain_crlf_piece(p, o) : copy_plain_piece(p, o))) {
+    while (p < stop && copy_plain_piece<crlf>(p, o)) {
         p += piece_size;
         o += piece_size;
     }

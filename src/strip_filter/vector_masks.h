@@ -39,36 +39,29 @@ inline vector braces_of(vector v) {
     return either(bytes_equal(v, '{'), bytes_equal(v, '}'));
 }
 
-// The copy is made whatever the bytes: a store costs less than a branch.
-inline bool copy_plain_piece(const char* p, char* out) {
-    vector v = load(p);
-    store(out, v);
-    vector braces = braces_of(v);
-    vector least = v;
-    for (unsigned i = vector_size; i < piece_size; i += vector_size) {
-        v = load(p + i);
-        store(out + i, v);
-        braces = either(braces, braces_of(v));
-        least = lowest(least, v);
-    }
-    return bits_of(either(braces, bytes_equal(least, '\0'))) == 0;
-}
-
 // The line feeds of v that no CR stands before; before holds the bytes
 // one place earlier.
 inline vector lone_line_feeds(vector v, vector before) {
     return but_not(bytes_equal(v, '\n'), bytes_equal(before, '\r'));
 }
 
-inline bool copy_plain_crlf_piece(const char* p, char* out) {
+// The copy is made whatever the bytes: a store costs less than a branch.
+template <bool crlf>
+inline bool copy_plain_piece(const char* p, char* out) {
     vector v = load(p);
     store(out, v);
-    vector odd = either(braces_of(v), lone_line_feeds(v, load(p - 1)));
+    vector odd = braces_of(v);
+    if (crlf) {
+        odd = either(odd, lone_line_feeds(v, load(p - 1)));
+    }
     vector least = v;
     for (unsigned i = vector_size; i < piece_size; i += vector_size) {
         v = load(p + i);
         store(out + i, v);
-        odd = either(odd, either(braces_of(v), lone_line_feeds(v, load(p + i - 1))));
+        odd = either(odd, braces_of(v));
+        if (crlf) {
+            odd = either(odd, lone_line_feeds(v, load(p + i - 1)));
+        }
         least = lowest(least, v);
     }
     return bits_of(either(odd, bytes_equal(least, '\0'))) == 0;
