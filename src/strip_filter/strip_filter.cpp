@@ -48,12 +48,10 @@ std::size_t strip_end(const strip_state& state, char* out) {
 std::size_t strip_crlf_end(strip_state& state, char* out) {
     char* o = out;
     if (state.held_cr) {
-        // The text's last byte: text, as no LF follows.
+        // The text's last byte, and so text, as a CR is in text of line
+        // feeds: the filter's own rule decides whether it goes out.
         state.held_cr = false;
-        if (!state.skipping_to_line_end && state.depth == 0) {
-            *o++ = '\r';
-            state.emit_line_break = true;
-        }
+        o += strip_block(state, "\r", 1, o);
     }
     if (state.emit_line_break) {
         *o++ = '\r';
