@@ -29,22 +29,6 @@ const std::string& input_of(bench_input kind) {
     return inputs[static_cast<int>(kind)];
 }
 
-void strip(benchmark::State& state, bench_input kind) {
-    const std::string& input = input_of(kind);
-    std::vector<char> out(block);
-    for (auto _ : state) {
-        strip_state filter;
-        std::size_t written = 0;
-        for (std::size_t at = 0; at < input.size(); at += block) {
-            const std::size_t size = std::min(block, input.size() - at);
-            written += strip_block(filter, input.data() + at, size, out.data());
-            benchmark::DoNotOptimize(out.data());
-        }
-        benchmark::DoNotOptimize(written);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
-}
-
 // The same text with each LF as CR LF, as a Windows text file has it.
 const std::string& crlf_input_of(bench_input kind) {
     static std::string inputs[3];
@@ -60,20 +44,32 @@ const std::string& crlf_input_of(bench_input kind) {
     return crlf;
 }
 
-void strip_crlf(benchmark::State& state, bench_input kind) {
-    const std::string& input = crlf_input_of(kind);
-    std::vector<char> out(2 * block + 1);
+// strip_block over the text, or with crlf strip_crlf_block over its CR LF
+// form, a block at a time.
+template <bool crlf>
+void strip_text(benchmark::State& state, bench_input kind) {
+    const std::string& input = crlf ? crlf_input_of(kind) : input_of(kind);
+    std::vector<char> out(crlf ? 2 * block + 1 : block);
     for (auto _ : state) {
         strip_state filter;
         std::size_t written = 0;
         for (std::size_t at = 0; at < input.size(); at += block) {
             const std::size_t size = std::min(block, input.size() - at);
-            written += strip_crlf_block(filter, input.data() + at, size, out.data());
+            written += crlf ? strip_crlf_block(filter, input.data() + at, size, out.data())
+                            : strip_block(filter, input.data() + at, size, out.data());
             benchmark::DoNotOptimize(out.data());
         }
         benchmark::DoNotOptimize(written);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+
+void strip(benchmark::State& state, bench_input kind) {
+    strip_text<false>(state, kind);
+}
+
+void strip_crlf(benchmark::State& state, bench_input kind) {
+    strip_text<true>(state, kind);
 }
 
 // The rule written plainly, record by record: what the filter is measured
