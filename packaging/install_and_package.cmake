@@ -1,8 +1,13 @@
 # Installing and packaging: bin/unbrace and its manual page, in packages
 # that come out byte for byte the same from any clone of the same commit.
 include(GNUInstallDirs)
-set(UNBRACE_VERSION ${PROJECT_VERSION})
-configure_file(doc/unbrace.1 ${CMAKE_BINARY_DIR}/unbrace.1 @ONLY)
+# The page names its version itself, so that `man -l doc/unbrace.1` reads
+# right from the source; configuring holds it to the project's.
+file(STRINGS doc/unbrace.1 unbrace_page_title REGEX "^\\.TH ")
+if(NOT unbrace_page_title MATCHES "\"unbrace ${PROJECT_VERSION}\"")
+  message(FATAL_ERROR "doc/unbrace.1 names another version than ${PROJECT_VERSION}: ${unbrace_page_title}")
+endif()
+configure_file(doc/unbrace.1 ${CMAKE_BINARY_DIR}/unbrace.1 COPYONLY)
 
 # Every time stamp in the packages is the last commit's, unless the caller
 # set SOURCE_DATE_EPOCH; cpack reads it from packaging/cpack_options.cmake.
