@@ -1,12 +1,12 @@
-// The three kinds of text the speed of unbrace is measured on, made the same
-// way on every run and every platform (own generator, no std distributions).
+// The kinds of text the speed of unbrace is measured on, made the same way
+// on every run and every platform (own generator, no std distributions).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-enum class bench_input { sparse, one_line, dense };
+enum class bench_input { sparse, one_line, dense, source };
 
 struct bench_random {
     std::uint64_t state;
@@ -77,6 +77,50 @@ inline void append_dense(std::string& text, bench_random& random) {
     text += '\n';
 }
 
+// Source-like text that lies mostly inside spans: long comments of 4 to 40
+// lines, some holding nested spans, one of them over lines; code lines
+// between, now and then with a short span; and now and then a stray '}' (a
+// closing brace with no opening one, as in "} else {"), after which the text
+// lies below depth 0 for a few lines until a '{' of its own brings it back.
+inline void append_source(std::string& text, bench_random& random) {
+    const int kind = random.between(0, 99);
+    if (kind < 15) {
+        text += '{';
+        const int lines = random.between(4, 40);
+        for (int line = 0; line < lines; ++line) {
+            text += '\n';
+            append_words(text, random, random.between(20, 70));
+            const int inner = random.between(0, 19);
+            if (inner == 0) {
+                text += " {nested {deeper} note}";
+            } else if (inner == 1 && line + 3 < lines) {
+                text += " {";
+                for (int more = random.between(1, 3); more > 0; --more, ++line) {
+                    text += '\n';
+                    append_words(text, random, random.between(20, 70));
+                }
+                text += '}';
+            }
+        }
+        text += "}\n";
+    } else if (kind < 17) {
+        text += "}\n";
+        for (int line = random.between(1, 6); line > 0; --line) {
+            append_words(text, random, random.between(10, 60));
+            text += '\n';
+        }
+        text += "{\n";
+    } else {
+        append_words(text, random, random.between(10, 60));
+        if (kind < 30) {
+            text += " {";
+            append_words(text, random, random.between(3, 15));
+            text += '}';
+        }
+        text += '\n';
+    }
+}
+
 inline std::string make_bench_input(bench_input kind, std::size_t size) {
     std::string text;
     text.reserve(size + 1024);
@@ -91,6 +135,9 @@ inline std::string make_bench_input(bench_input kind, std::size_t size) {
             break;
         case bench_input::dense:
             append_dense(text, random);
+            break;
+        case bench_input::source:
+            append_source(text, random);
             break;
         }
     }

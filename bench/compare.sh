@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times unbrace beside a plain copy (dd), tr -d '{}' and the getline/putc
-# baseline on three generated inputs, and prints medians and ratios.
+# baseline on four generated inputs, and prints medians and ratios.
 #   bench/compare.sh [MIB]      MIB per input, 256 by default; RUNS=11
 # Inputs and outputs live in a tmpfs folder (/dev/shm), so the input is in
 # memory and writing costs no disk.
@@ -10,7 +10,9 @@
 # ratio of each pair of commands, and the figure is the median of those
 # ratios across the rounds: on a shared machine one command's time drifts
 # between blocks of runs, so times taken in blocks do not give a ratio that
-# holds.
+# holds. Each command writes a new file, the outputs of the round before
+# removed, untimed, as in compare_windows.sh: a run writing beside an
+# earlier output of its size now and then took far longer.
 set -euo pipefail
 mib=${1:-256}
 runs=${RUNS:-11}
@@ -27,11 +29,12 @@ enter_bench_folder
 
 printf '| input (%s MiB) | dd | unbrace | unbrace ÷ dd | tr -d | tr ÷ dd | baseline | baseline ÷ unbrace | unbrace peak RSS |\n' "$mib"
 printf '|---|---|---|---|---|---|---|---|---|\n'
-for kind in sparse one_line dense; do
+for kind in sparse one_line dense source; do
     in=$kind.txt
     "$build/bench/make_bench_input" "$kind" "$mib" "$in"
     : >"$kind.times"
     for round in $(seq -2 "$runs"); do # three rounds to warm up, then the measured ones
+        rm -f "$kind.dd" "$kind.strip" "$kind.tr" "$kind.baseline"
         dd=$(elapsed_ms dd if="$in" of="$kind.dd" bs=128K)
         ub=$(elapsed_ms "$build/unbrace" "$in")
         tr=$(elapsed_ms sh -c "tr -d '{}' < $in > $kind.tr")

@@ -6,18 +6,21 @@
 # BEFORE and AFTER are strip_filter_benchmark binaries (say, of a clone at an
 # older commit and of this tree); PAIRS is 9 by default. Each run takes the
 # best of three repetitions, so that a moment's load on a shared machine does
-# not decide it. UNBRACE_BENCH_MIB sets the input size (64 by default).
+# not decide it. UNBRACE_BENCH_MIB sets the input size (64 by default);
+# FILTERS the benchmarks compared ("strip", the LF filter, by default;
+# "strip strip_crlf" for both line breaks).
 set -euo pipefail
-[ $# -ge 2 ] || { sed -n '2,9p' "$0" >&2; exit 2; }
+[ $# -ge 2 ] || { sed -n '2,11p' "$0" >&2; exit 2; }
 before=$1
 after=$2
 pairs=${3:-9}
+filters=${FILTERS:-strip}
 export UNBRACE_BENCH_MIB=${UNBRACE_BENCH_MIB:-64}
 
-speed() { # binary input: GiB/s (Google Benchmark counts in 1024s), best of three
-    "$1" --benchmark_filter="^strip/$2\$" --benchmark_min_time=0.1 --benchmark_repetitions=3 \
+speed() { # binary benchmark/input: GiB/s (Google Benchmark counts in 1024s), best of three
+    "$1" --benchmark_filter="^$2\$" --benchmark_min_time=0.1 --benchmark_repetitions=3 \
         --benchmark_report_aggregates_only=false 2>/dev/null |
-        awk -v name="strip/$2" '$1 == name { v = $NF; sub("bytes_per_second=", "", v); sub("G/s", "", v); if (v + 0 > best) best = v + 0 }
+        awk -v name="$2" '$1 == name { v = $NF; sub("bytes_per_second=", "", v); sub("G/s", "", v); if (v + 0 > best) best = v + 0 }
             END { print best }'
 }
 
@@ -26,8 +29,8 @@ speed() { # binary input: GiB/s (Google Benchmark counts in 1024s), best of thre
 times=$(mktemp)
 trap 'rm -f "$times"' EXIT
 
-printf '| input | before | after | after ÷ before, median of %s pairs |\n|---|---|---|---|\n' "$pairs"
-for kind in sparse one_line dense; do
+printf '| benchmark | before | after | after ÷ before, median of %s pairs |\n|---|---|---|---|\n' "$pairs"
+for kind in $(for f in $filters; do for i in sparse one_line dense source; do echo "$f/$i"; done; done); do
     : >"$times"
     for pair in $(seq 1 "$pairs"); do
         if [ $((pair % 2)) = 1 ]; then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times unbrace.exe under Wine beside a binary-mode and a text-mode stdio
 # copy in 128 KiB blocks (bench/stdio_copy.cpp, the same build), on CR LF
-# versions of the three inputs, and prints medians and ratios.
+# versions of the four inputs, and prints medians and ratios.
 #   bench/compare_windows.sh [MIB]      MIB per input, 256 by default; RUNS=7
 # UNBRACE_EXE names another unbrace.exe to time (an older build, say).
 # As compare.sh: in a tmpfs folder, the commands in turn round after round
@@ -31,7 +31,7 @@ enter_bench_folder
 
 printf '| input (%s MiB, CR LF) | binary copy | unbrace.exe | unbrace ÷ binary | text copy | text ÷ binary |\n' "$mib"
 printf '|---|---|---|---|---|---|\n'
-for kind in sparse one_line dense; do
+for kind in sparse one_line dense source; do
     "$root/build/release/bench/make_bench_input" "$kind" "$mib" "$kind.lf"
     "$root/build/release/unbrace" "$kind.lf" >/dev/null # $kind.strip: the text, LF line ends
     perl -pe 's/\n/\r\n/' "$kind.strip" >"$kind.expected"

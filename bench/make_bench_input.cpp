@@ -1,5 +1,5 @@
 // make_bench_input KIND MIB FILE: writes MIB mebibytes of text of one kind
-// (sparse, one_line or dense) to FILE, the same bytes on every run.
+// (sparse, one_line, dense or source) to FILE, the same bytes on every run.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: make_bench_input sparse|one_line|dense MIB FILE\n");
+        std::fprintf(stderr, "usage: make_bench_input sparse|one_line|dense|source MIB FILE\n");
         return 2;
     }
     const std::string_view name = argv[1];
@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
         kind = bench_input::one_line;
     } else if (name == "dense") {
         kind = bench_input::dense;
+    } else if (name == "source") {
+        kind = bench_input::source;
     } else {
         std::fprintf(stderr, "make_bench_input: unknown kind %s\n", argv[1]);
         return 2;

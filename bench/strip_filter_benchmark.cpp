@@ -1,13 +1,20 @@
 // The filter core over in-memory text of each kind, beside memcpy of the same
-// buffer and the plain model of the rule, in bytes per second, and the CR LF
-// filter over the same text with CR LF line breaks. UNBRACE_BENCH_MIB sets
-// the size (default 64).
+// buffer, a scan that only finds the bytes the filter looks for (the
+// yardstick: what one processor core does with the same bytes) and the
+// plain model of the rule, in bytes per second, and the CR LF filter over
+// the same text with CR LF line breaks, beside memcpy and the scan of those
+// bytes. UNBRACE_BENCH_MIB sets the size (default 64).
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "bench_inputs.h"
 #include "reference_strip.h"
@@ -22,16 +29,19 @@ std::size_t bench_size() {
     return (mib != nullptr ? std::strtoull(mib, nullptr, 10) : 64) << 20;
 }
 
+// Each made when first asked for, so that a run of one benchmark makes one.
 const std::string& input_of(bench_input kind) {
-    static const std::string inputs[] = {make_bench_input(bench_input::sparse, bench_size()),
-                                         make_bench_input(bench_input::one_line, bench_size()),
-                                         make_bench_input(bench_input::dense, bench_size())};
-    return inputs[static_cast<int>(kind)];
+    static std::string inputs[4];
+    std::string& input = inputs[static_cast<int>(kind)];
+    if (input.empty()) {
+        input = make_bench_input(kind, bench_size());
+    }
+    return input;
 }
 
 // The same text with each LF as CR LF, as a Windows text file has it.
 const std::string& crlf_input_of(bench_input kind) {
-    static std::string inputs[3];
+    static std::string inputs[4];
     std::string& crlf = inputs[static_cast<int>(kind)];
     if (crlf.empty()) {
         for (const char c : input_of(kind)) {
@@ -82,8 +92,9 @@ void plain_rule(benchmark::State& state, bench_input kind) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
 }
 
-void copy(benchmark::State& state, bench_input kind) {
-    const std::string& input = input_of(kind);
+template <bool crlf>
+void copy_text(benchmark::State& state, bench_input kind) {
+    const std::string& input = crlf ? crlf_input_of(kind) : input_of(kind);
     std::vector<char> out(block);
     for (auto _ : state) {
         for (std::size_t at = 0; at < input.size(); at += block) {
@@ -95,18 +106,133 @@ void copy(benchmark::State& state, bench_input kind) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
 }
 
-BENCHMARK_CAPTURE(plain_rule, sparse, bench_input::sparse)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(plain_rule, one_line, bench_input::one_line)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(plain_rule, dense, bench_input::dense)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(copy, sparse, bench_input::sparse)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(strip, sparse, bench_input::sparse)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(copy, one_line, bench_input::one_line)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(strip, one_line, bench_input::one_line)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(copy, dense, bench_input::dense)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(strip, dense, bench_input::dense)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(strip_crlf, sparse, bench_input::sparse)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(strip_crlf, one_line, bench_input::one_line)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(strip_crlf, dense, bench_input::dense)->Unit(benchmark::kMillisecond);
+void copy(benchmark::State& state, bench_input kind) {
+    copy_text<false>(state, kind);
+}
+
+void copy_crlf(benchmark::State& state, bench_input kind) {
+    copy_text<true>(state, kind);
+}
+
+// The scan: the '{'s, '}'s, NULs and LFs of each piece of 64 bytes found as
+// bit masks and their bits counted, with the widest vectors the processor
+// has, as the filter reads its input; a tail of fewer than 64 bytes byte by
+// byte.
+std::uint64_t count_tail(const char* p, std::size_t n) {
+    std::uint64_t count = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        count += p[i] == '{' || p[i] == '}' || p[i] == '\0' || p[i] == '\n';
+    }
+    return count;
+}
+
+std::uint64_t scan_plain(const char* p, std::size_t n) {
+    std::uint64_t count = 0;
+    std::size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        std::uint64_t opens = 0, closes = 0, nuls = 0, line_feeds = 0;
+        for (unsigned j = 0; j < 64; ++j) {
+            opens |= std::uint64_t(p[i + j] == '{') << j;
+            closes |= std::uint64_t(p[i + j] == '}') << j;
+            nuls |= std::uint64_t(p[i + j] == '\0') << j;
+            line_feeds |= std::uint64_t(p[i + j] == '\n') << j;
+        }
+        count += static_cast<std::uint64_t>(
+            __builtin_popcountll(opens) + __builtin_popcountll(closes) +
+            __builtin_popcountll(nuls) + __builtin_popcountll(line_feeds));
+    }
+    return count + count_tail(p + i, n - i);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline std::uint64_t mask_of_avx2(const char* p, char c) {
+    const __m256i b = _mm256_set1_epi8(c);
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    return std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, b)))) |
+           std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, b)))) << 32;
+}
+
+__attribute__((target("avx2,popcnt"))) std::uint64_t scan_avx2(const char* p, std::size_t n) {
+    std::uint64_t count = 0;
+    std::size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        count += static_cast<std::uint64_t>(
+            _mm_popcnt_u64(mask_of_avx2(p + i, '{')) + _mm_popcnt_u64(mask_of_avx2(p + i, '}')) +
+            _mm_popcnt_u64(mask_of_avx2(p + i, '\0')) + _mm_popcnt_u64(mask_of_avx2(p + i, '\n')));
+    }
+    return count + count_tail(p + i, n - i);
+}
+
+__attribute__((target("avx512bw,popcnt"))) std::uint64_t scan_avx512(const char* p, std::size_t n) {
+    std::uint64_t count = 0;
+    std::size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const __m512i v = _mm512_loadu_si512(p + i);
+        count += static_cast<std::uint64_t>(
+            _mm_popcnt_u64(_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('{'))) +
+            _mm_popcnt_u64(_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('}'))) +
+            _mm_popcnt_u64(_mm512_cmpeq_epi8_mask(v, _mm512_setzero_si512())) +
+            _mm_popcnt_u64(_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n'))));
+    }
+    return count + count_tail(p + i, n - i);
+}
+#endif
+
+struct scan_loop {
+    std::uint64_t (*scan)(const char* p, std::size_t n);
+    const char* name;
+};
+
+scan_loop best_scan() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("popcnt")) {
+        return {scan_avx512, "avx512bw"};
+    }
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
+        return {scan_avx2, "avx2"};
+    }
+#endif
+    return {scan_plain, "plain"};
+}
+
+template <bool crlf>
+void scan_text(benchmark::State& state, bench_input kind) {
+    const std::string& input = crlf ? crlf_input_of(kind) : input_of(kind);
+    const scan_loop loop = best_scan();
+    for (auto _ : state) {
+        std::uint64_t count = 0;
+        for (std::size_t at = 0; at < input.size(); at += block) {
+            count += loop.scan(input.data() + at, std::min(block, input.size() - at));
+        }
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    state.SetLabel(loop.name);
+}
+
+void scan_only(benchmark::State& state, bench_input kind) {
+    scan_text<false>(state, kind);
+}
+
+void scan_only_crlf(benchmark::State& state, bench_input kind) {
+    scan_text<true>(state, kind);
+}
+
+// Each input's row, the filter beside the copy and the scan of its bytes.
+#define UNBRACE_BENCH_INPUT(kind)                                                                  \
+    BENCHMARK_CAPTURE(plain_rule, kind, bench_input::kind)->Unit(benchmark::kMillisecond);         \
+    BENCHMARK_CAPTURE(copy, kind, bench_input::kind)->Unit(benchmark::kMillisecond);               \
+    BENCHMARK_CAPTURE(scan_only, kind, bench_input::kind)->Unit(benchmark::kMillisecond);          \
+    BENCHMARK_CAPTURE(strip, kind, bench_input::kind)->Unit(benchmark::kMillisecond);              \
+    BENCHMARK_CAPTURE(copy_crlf, kind, bench_input::kind)->Unit(benchmark::kMillisecond);          \
+    BENCHMARK_CAPTURE(scan_only_crlf, kind, bench_input::kind)->Unit(benchmark::kMillisecond);     \
+    BENCHMARK_CAPTURE(strip_crlf, kind, bench_input::kind)->Unit(benchmark::kMillisecond)
+
+UNBRACE_BENCH_INPUT(sparse);
+UNBRACE_BENCH_INPUT(one_line);
+UNBRACE_BENCH_INPUT(dense);
+UNBRACE_BENCH_INPUT(source);
 
 } // namespace
 
