@@ -8,7 +8,7 @@
 # command that would and stops.
 set -euo pipefail
 
-build=(cmake g++)
+build=(cmake g++ make) # the presets use Unix Makefiles
 package=("${build[@]}"
     dpkg-dev file) # cpack -G DEB: the .deb's library dependencies
 tests=("${package[@]}"
