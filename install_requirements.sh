@@ -1,26 +1,31 @@
 #!/usr/bin/env bash
-# install_requirements.sh build|tests
+# install_requirements.sh build|package|tests
 # Installs, on Debian or Ubuntu, the packages that are missing for building
-# unbrace (build) or for building it and running every test suite (tests).
+# unbrace (build), for building it and making its Debian package (package),
+# or for all that and running every test suite and CI's checks (tests).
 # Where all is there it installs nothing and asks no one. Runs apt-get
 # through sudo when not root; where it cannot install, it prints the one
 # command that would and stops.
 set -euo pipefail
 
-build=(cmake g++ dpkg-dev) # dpkg-dev: the .deb's library dependencies
-tests=("${build[@]}"
+build=(cmake g++ make) # the presets use Unix Makefiles
+package=("${build[@]}"
+    dpkg-dev file) # cpack -G DEB: the .deb's library dependencies
+tests=("${package[@]}"
     libgtest-dev googletest libbenchmark-dev   # GoogleTest, Google Benchmark
     valgrind clang libclang-rt-dev             # memcheck; the fuzzer
     man-db groff-base time util-linux git
+    unzip                                      # packaging/check_reproducible.sh
     g++-mingw-w64-x86-64-posix wine64          # the Windows build, run under Wine
     g++-aarch64-linux-gnu qemu-user            # the 64-bit ARM build, run under qemu
     libbenchmark-dev:arm64)                    # its benchmark, through multiarch
 
 case "${1:-}" in
 build) wanted=("${build[@]}") ;;
+package) wanted=("${package[@]}") ;;
 tests) wanted=("${tests[@]}") ;;
 *)
-    echo "usage: $0 build|tests" >&2
+    echo "usage: $0 build|package|tests" >&2
     exit 2
     ;;
 esac
