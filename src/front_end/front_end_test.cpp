@@ -11,10 +11,14 @@
 #include "end_to_end.h"
 #include "reference_strip.h"
 
-namespace {
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
-const std::string sample = "keep{drop}\n{note}\nx{\nhidden\n}y\n";
-const std::string sample_stripped = as_written("keep\n\nx\ny\n\n");
+#include "end_to_end_posix.h"
+#endif
+
+namespace {
 
 TEST_F(front_end, names_the_output_by_the_first_dot_and_writes_it_there) {
     struct naming_case {
@@ -169,8 +173,8 @@ INSTANTIATE_TEST_SUITE_P(rows, front_end_run, testing::ValuesIn(run_cases),
 TEST_F(front_end, shows_the_prompt_before_waiting_for_the_answer) {
     write_file("notes.txt", sample);
     const fs::path console = root / "io" / "stdout";
-    std::FILE* answer = open_pipe_to(unbrace_command() + " > " + quoted(console.string()));
-    ASSERT_NE(answer, nullptr);
+    piped_run answer = open_pipe_to({}, console);
+    ASSERT_NE(answer.to, nullptr);
     // The answer is given once the prompt has reached the console file. A
     // prompt left in a buffer never gets there while the program waits.
     bool prompt_seen = false;
@@ -180,7 +184,7 @@ TEST_F(front_end, shows_the_prompt_before_waiting_for_the_answer) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
-    std::fputs("notes.txt\n", answer);
+    std::fputs("notes.txt\n", answer.to);
     const int status = exit_status(close_pipe(answer));
     EXPECT_TRUE(prompt_seen);
     EXPECT_EQ(read_file(console), as_written("Strip what file? Output file is notes.strip\n"));
@@ -432,7 +436,7 @@ TEST_F(front_end, survives_hostile_inputs) {
 #ifndef _WIN32
 
 TEST_F(front_end, says_when_the_output_folder_is_not_writable) {
-    std::string as_user;
+    std::vector<std::string> as_user;
     if (!as_nobody_where_root(root, as_user, binary)) {
         GTEST_SKIP() << "as root, cannot run unbrace as nobody here";
     }
@@ -441,7 +445,7 @@ TEST_F(front_end, says_when_the_output_folder_is_not_writable) {
     fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec |
                                   fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
-    const run_result r = run({"locked/notes.txt"}, "", as_user);
+    const run_result r = run({"locked/notes.txt"}, "", {.before = as_user});
     fs::permissions("locked", fs::perms::owner_all);
     EXPECT_EQ(r.console,
               as_written("Output file is locked/notes.strip\nCannot create locked/notes.strip\n"));
@@ -454,18 +458,17 @@ TEST_F(front_end, a_failed_write_keeps_the_earlier_output) {
     // rather than end the process by SIGXFSZ. It must leave room for the
     // console file.
     struct limit_case {
-        const char* limit_in_blocks;
+        long limit_in_bytes;
         std::string input;
     };
     const limit_case cases[] = {
-        {"1", std::string(3 << 20, 'x')},
-        {"16", std::string(200000, 'x')},
+        {512, std::string(3 << 20, 'x')},
+        {16 * 512, std::string(200000, 'x')},
     };
     for (const limit_case& c : cases) {
         write_file("notes.txt", c.input);
         write_file("notes.strip", "earlier output\n");
-        const run_result r =
-            run({"notes.txt"}, "", std::string("ulimit -f ") + c.limit_in_blocks + "; ");
+        const run_result r = run({"notes.txt"}, "", {.file_size_bytes = c.limit_in_bytes});
         const std::string what = std::to_string(c.input.size()) + " bytes in";
         EXPECT_EQ(r.console, as_written("Output file is notes.strip\nCannot write notes.strip\n"))
             << what;
@@ -478,7 +481,7 @@ TEST_F(front_end, a_failed_write_keeps_the_earlier_output) {
 
 TEST_F(front_end, writes_a_device_in_place_and_says_when_it_is_full) {
     // Only root may make a device node; /dev/full itself may not be renamed.
-    if (::geteuid() != 0 || std::system("mknod notes.strip c 1 7 2> /dev/null") != 0) {
+    if (::geteuid() != 0 || ::mknod("notes.strip", S_IFCHR | 0666, makedev(1, 7)) != 0) {
         GTEST_SKIP() << "cannot make a device node here";
     }
     if (std::FILE* device = std::fopen("notes.strip", "w")) {
@@ -502,9 +505,15 @@ TEST_F(front_end, writes_a_device_in_place_and_says_when_it_is_full) {
 TEST_F(front_end, replaces_a_planted_link_and_leaves_what_it_led_to) {
     write_file("report.txt", sample);
     write_file("victim.rc", "precious\n");
-    for (const char* how : {"ln -s victim.rc report.strip", "ln victim.rc report.strip"}) {
+    for (const char* how : {"symbolic link", "hard link"}) {
         fs::remove("report.strip");
-        ASSERT_EQ(std::system(how), 0);
+        std::error_code not_made;
+        if (how[0] == 's') {
+            fs::create_symlink("victim.rc", "report.strip", not_made);
+        } else {
+            fs::create_hard_link("victim.rc", "report.strip", not_made);
+        }
+        ASSERT_FALSE(not_made) << how << ": " << not_made.message();
         const run_result r = run({"report.txt"});
         EXPECT_EQ(r.console, "Output file is report.strip\n") << how;
         EXPECT_EQ(r.status, 0) << how;
@@ -516,7 +525,7 @@ TEST_F(front_end, replaces_a_planted_link_and_leaves_what_it_led_to) {
     fs::remove("report.strip");
     fs::create_symlink("victim.rc", "report.strip");
     write_file("report.txt", std::string(3 << 20, 'x'));
-    const run_result r = run({"report.txt"}, "", "ulimit -f 1; ");
+    const run_result r = run({"report.txt"}, "", {.file_size_bytes = 512});
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(fs::is_symlink("report.strip"));
     EXPECT_EQ(read_file("victim.rc"), "precious\n");
@@ -525,20 +534,20 @@ TEST_F(front_end, replaces_a_planted_link_and_leaves_what_it_led_to) {
 TEST_F(front_end, gives_the_output_the_input_permission_bits_less_the_umask) {
     struct mode_case {
         fs::perms input;
-        const char* umask_bits;
+        int umask_bits;
         fs::perms expected;
     };
     const mode_case cases[] = {
-        {fs::perms(0600), "022", fs::perms(0600)},
-        {fs::perms(0640), "022", fs::perms(0640)},
-        {fs::perms(0666), "027", fs::perms(0640)},
+        {fs::perms(0600), 022, fs::perms(0600)},
+        {fs::perms(0640), 022, fs::perms(0640)},
+        {fs::perms(0666), 027, fs::perms(0640)},
     };
     write_file("private.txt", sample);
     for (const mode_case& c : cases) {
         write_file("private.strip", "earlier\n");
         fs::permissions("private.strip", fs::perms(0644));
         fs::permissions("private.txt", c.input);
-        const run_result r = run({"private.txt"}, "", std::string("umask ") + c.umask_bits + "; ");
+        const run_result r = run({"private.txt"}, "", {.umask_bits = c.umask_bits});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(fs::status("private.strip").permissions(), c.expected)
             << std::oct << static_cast<int>(c.input) << " less " << c.umask_bits;
@@ -552,9 +561,12 @@ TEST_F(front_end, two_runs_at_once_leave_one_whole_output) {
     write_file("notes.txt", a);
     write_file("notes.md", b);
     for (int round = 0; round < 3; ++round) {
-        const std::string both = "(" + unbrace_command(binary) + " notes.txt & " +
-                                 unbrace_command(binary) + " notes.md & wait) > /dev/null";
-        ASSERT_EQ(exit_status(std::system(both.c_str())), 0);
+        const pid_t first = start_unbrace(binary, {"notes.txt"}, "/dev/null");
+        const pid_t second = start_unbrace(binary, {"notes.md"}, "/dev/null");
+        ASSERT_GT(first, 0);
+        ASSERT_GT(second, 0);
+        ASSERT_EQ(exit_status(wait_for(first)), 0) << "notes.txt";
+        ASSERT_EQ(exit_status(wait_for(second)), 0) << "notes.md";
         const std::string out = read_file("notes.strip");
         EXPECT_TRUE(out == a + "\n" || out == b + "\n") << "a mix of " << out.size() << " bytes";
         EXPECT_EQ(work_listing(),
@@ -564,11 +576,14 @@ TEST_F(front_end, two_runs_at_once_leave_one_whole_output) {
 
 TEST_F(front_end, refuses_a_fifo_named_like_its_own_output) {
     ASSERT_EQ(::mkfifo("p.strip", 0600), 0);
-    const run_result r = run({"p.strip"}, "",
-                             "timeout 20 sh -c \"printf 'a{b}c\\n' > p.strip\" "
-                             "< /dev/null > /dev/null 2>&1 & ");
-    EXPECT_EQ(r.console, "Output file is p.strip\nOutput file p.strip is the input file\n");
-    EXPECT_EQ(r.status, 2);
+    const fs::path console = root / "io" / "stdout";
+    const pid_t pid = start_unbrace(binary, {"p.strip"}, console);
+    ASSERT_GT(pid, 0);
+    feed_fifo("p.strip", "a{b}c\n", pid);
+    const int status = exit_status(wait_for(pid));
+    EXPECT_EQ(read_file(console),
+              "Output file is p.strip\nOutput file p.strip is the input file\n");
+    EXPECT_EQ(status, 2);
     EXPECT_EQ(work_listing(), std::vector<std::string>{"p.strip"});
 }
 
@@ -641,17 +656,14 @@ TEST_F(front_end, a_signal_at_any_moment_gives_one_of_two_outcomes) {
 }
 
 TEST_F(front_end, strips_an_input_that_is_a_pipe) {
-    if (std::system("command -v mkfifo > /dev/null") != 0) {
-        GTEST_SKIP() << "no mkfifo";
-    }
-    ASSERT_EQ(std::system("mkfifo pipe.txt"), 0);
-    // The writer gives up after a while, so a reader that never comes
-    // cannot leave it behind.
-    const run_result r = run({"pipe.txt"}, "",
-                             "timeout 20 sh -c \"printf 'a{b}c\\n' > pipe.txt\" "
-                             "< /dev/null > /dev/null 2>&1 & ");
-    EXPECT_EQ(r.console, "Output file is pipe.strip\n");
-    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(::mkfifo("pipe.txt", 0600), 0);
+    const fs::path console = root / "io" / "stdout";
+    const pid_t pid = start_unbrace(binary, {"pipe.txt"}, console);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(feed_fifo("pipe.txt", "a{b}c\n", pid)) << "unbrace never opened pipe.txt";
+    const int status = exit_status(wait_for(pid));
+    EXPECT_EQ(read_file(console), "Output file is pipe.strip\n");
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(read_file("pipe.strip"), "ac\n\n");
 }
 
@@ -679,12 +691,22 @@ TEST_F(front_end, a_huge_word_at_the_prompt_is_no_file_in_bounded_memory) {
 #else
     const bool limited = std::getenv("UNBRACE_TEST_WRAPPER") == nullptr;
 #endif
-    const std::string bytes = limited ? "300000000" : "3000000";
-    const std::string limit = limited ? "ulimit -v 100000; " : "";
+    const long long bytes = limited ? 300000000 : 3000000;
     const fs::path console = root / "io" / "stdout";
-    const std::string command = "head -c " + bytes + " /dev/zero | tr '\\0' n | (" + limit +
-                                unbrace_command(binary) + ") > " + quoted(console.string());
-    EXPECT_EQ(exit_status(std::system(command.c_str())), 1);
+    piped_run typing =
+        open_pipe_to({}, console, binary, {.address_space_kib = limited ? 100000 : 0});
+    ASSERT_NE(typing.to, nullptr);
+    // Typed until all is in, or until unbrace stops reading and the pipe
+    // breaks.
+    const std::string chunk(1 << 16, 'n');
+    for (long long left = bytes; left > 0;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<long long>(left, chunk.size()));
+        if (std::fwrite(chunk.data(), 1, n, typing.to) != n) {
+            break;
+        }
+        left -= static_cast<long long>(n);
+    }
+    EXPECT_EQ(exit_status(close_pipe(typing)), 1);
     const std::string shown = read_file(console);
     EXPECT_EQ(shown, "Strip what file? No File " + std::string(128 * 1024, 'n') + "\n");
     EXPECT_TRUE(work_listing().empty());
@@ -695,8 +717,8 @@ TEST_F(front_end, failing_to_show_a_message_is_a_failure) {
         GTEST_SKIP() << "no /dev/full on this system";
     }
     write_file("notes.txt", sample);
-    const std::string command = unbrace_command() + " notes.txt > /dev/full";
-    EXPECT_EQ(exit_status(std::system(command.c_str())), 2);
+    EXPECT_EQ(run_program(unbrace_argv(unbrace_binary(), {"notes.txt"}), "/dev/null", "/dev/full"),
+              2);
 }
 
 TEST_F(front_end, says_the_output_name_before_the_work) {
@@ -730,14 +752,16 @@ TEST_F(front_end, a_broken_console_ends_the_run_before_the_output_is_touched) {
     write_file("p.txt", sample);
     write_file("p.strip", "earlier\n");
     struct broken_case {
-        const char* prefix;
+        const char* what;
         bool by_signal;
     };
-    for (const broken_case c : {broken_case{"", true}, broken_case{"trap '' PIPE; ", false}}) {
+    for (const broken_case c :
+         {broken_case{"SIGPIPE at its default", true}, broken_case{"SIGPIPE ignored", false}}) {
         int ends[2];
         ASSERT_EQ(::pipe(ends), 0);
         ::close(ends[0]);
-        const pid_t pid = start_unbrace(binary, {"p.txt"}, "", c.prefix, ends[1]);
+        const pid_t pid =
+            start_unbrace(binary, {"p.txt"}, "", {.pipe_signal_ignored = !c.by_signal}, ends[1]);
         ::close(ends[1]);
         ASSERT_GT(pid, 0);
         int raw = 0;
@@ -747,8 +771,8 @@ TEST_F(front_end, a_broken_console_ends_the_run_before_the_output_is_touched) {
         } else {
             EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << "raw status " << raw;
         }
-        EXPECT_EQ(read_file("p.strip"), "earlier\n") << c.prefix;
-        EXPECT_EQ(work_listing(), (std::vector<std::string>{"p.strip", "p.txt"})) << c.prefix;
+        EXPECT_EQ(read_file("p.strip"), "earlier\n") << c.what;
+        EXPECT_EQ(work_listing(), (std::vector<std::string>{"p.strip", "p.txt"})) << c.what;
     }
 }
 
@@ -762,7 +786,7 @@ TEST_F(front_end, runs_within_small_stack_and_memory_limits) {
     }
     const std::string input = std::string(1 << 20, 'x') + "{y}\n";
     write_file("n.txt", input);
-    const run_result small_stack = run({"n.txt"}, "", "ulimit -s 192; ");
+    const run_result small_stack = run({"n.txt"}, "", {.stack_kib = 192});
     EXPECT_EQ(small_stack.status, 0);
     EXPECT_EQ(small_stack.console, "Output file is n.strip\n");
     EXPECT_EQ(read_file("n.strip"), std::string(1 << 20, 'x') + "\n\n");
@@ -771,7 +795,7 @@ TEST_F(front_end, runs_within_small_stack_and_memory_limits) {
     // leftover.
     for (const int kib : {8192, 6144, 5760, 5120, 4608, 4096, 3072}) {
         write_file("n.strip", "earlier\n");
-        const run_result r = run({"n.txt"}, "", "ulimit -v " + std::to_string(kib) + "; ");
+        const run_result r = run({"n.txt"}, "", {.address_space_kib = kib});
         const std::string what = "ulimit -v " + std::to_string(kib);
         if (r.status == 0) {
             EXPECT_EQ(r.console, "Output file is n.strip\n") << what;
@@ -821,7 +845,7 @@ TEST_F(front_end, leaves_what_it_may_not_replace_before_the_work) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "not root: cannot give files to another user";
     }
-    std::string as_user;
+    std::vector<std::string> as_user;
     if (!as_nobody_where_root(root, as_user, binary)) {
         GTEST_SKIP() << "cannot run unbrace as nobody here";
     }
@@ -829,14 +853,16 @@ TEST_F(front_end, leaves_what_it_may_not_replace_before_the_work) {
     fs::permissions("shared", fs::perms(01777));
     fs::create_symlink("/dev/zero", "shared/endless.txt");
     write_file("shared/endless.strip", "root's\n");
-    const run_result file = run({"shared/endless.txt"}, "", "timeout 60 " + as_user);
+    std::vector<std::string> limited_as_user = {"timeout", "60"};
+    limited_as_user.insert(limited_as_user.end(), as_user.begin(), as_user.end());
+    const run_result file = run({"shared/endless.txt"}, "", {.before = limited_as_user});
     EXPECT_EQ(file.console,
               "Output file is shared/endless.strip\nCannot create shared/endless.strip\n");
     EXPECT_EQ(file.status, 2);
     EXPECT_EQ(read_file("shared/endless.strip"), "root's\n");
     fs::remove("shared/endless.strip");
     ASSERT_EQ(::mkfifo("shared/endless.strip", 0666), 0);
-    const run_result fifo = run({"shared/endless.txt"}, "", "timeout 60 " + as_user);
+    const run_result fifo = run({"shared/endless.txt"}, "", {.before = limited_as_user});
     EXPECT_EQ(fifo.console,
               "Output file is shared/endless.strip\nCannot create shared/endless.strip\n");
     EXPECT_EQ(fifo.status, 2);
