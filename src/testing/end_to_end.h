@@ -27,10 +27,11 @@ inline std::string unbrace_binary() {
     return on_windows && path.front() == '/' ? "Z:" + path : path;
 }
 
-// The words that run the unbrace at binary: its path, after the wrapper
-// (valgrind, an emulator) that UNBRACE_TEST_WRAPPER may name, its words
-// apart by blanks.
-inline std::vector<std::string> unbrace_argv(const std::string& binary = unbrace_binary()) {
+// The words that run the unbrace at binary on args: its path, after the
+// wrapper (valgrind, an emulator) that UNBRACE_TEST_WRAPPER may name, its
+// words apart by blanks.
+inline std::vector<std::string> unbrace_argv(const std::string& binary = unbrace_binary(),
+                                             const std::vector<std::string>& args = {}) {
     std::vector<std::string> words;
     if (const char* wrapper = std::getenv("UNBRACE_TEST_WRAPPER")) {
         std::istringstream in(wrapper);
@@ -39,12 +40,6 @@ inline std::vector<std::string> unbrace_argv(const std::string& binary = unbrace
         }
     }
     words.push_back(binary);
-    return words;
-}
-
-inline std::vector<std::string> unbrace_argv(const std::string& binary,
-                                             const std::vector<std::string>& args) {
-    std::vector<std::string> words = unbrace_argv(binary);
     words.insert(words.end(), args.begin(), args.end());
     return words;
 }
