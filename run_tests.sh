@@ -4,10 +4,28 @@
 # run time, and SSE2 only) under Wine where the MinGW-w64 cross compiler and
 # Wine are installed, and the 64-bit ARM builds (NEON, and portable) under
 # qemu-user where the aarch64 cross compiler and qemu are installed.
+# JOBS=N sets how many builds and tests run at once.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./install_requirements.sh tests
-jobs=$(nproc 2>/dev/null || echo 2)
+# JOBS, where set, is the number of parallel build and test jobs; else one
+# a processor. Wine fails a test process now and then from outside it: no
+# more than six tests at once there.
+wine_jobs=6
+if [ -n "${JOBS:-}" ]; then
+    case $JOBS in
+    *[!0-9]* | 0*)
+        echo "run_tests.sh: JOBS must be a whole number above 0, not '$JOBS'" >&2
+        exit 2
+        ;;
+    esac
+    jobs=$JOBS
+    if [ "$jobs" -lt "$wine_jobs" ]; then
+        wine_jobs=$jobs
+    fi
+else
+    jobs=$(nproc 2>/dev/null || echo 2)
+fi
 
 run_suite() { # preset, then any ctest options
     local preset=$1
@@ -28,12 +46,11 @@ wine=/usr/lib/wine/wine64
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ -x "$wine" ]; then
     # Set up Wine's prefix once, before tests start it side by side.
     WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= "$wine" cmd /c exit 0 >/dev/null 2>&1 || true
-    # Wine now and then fails a test process from outside it (cmd's status
-    # 9009, an empty result) about once in a few hundred: fewer tests at
-    # once, and a second try for a test that failed; one that fails twice
-    # fails the suite.
-    run_suite windows --parallel 6 --repeat until-pass:2
-    run_suite windows-sse2 --parallel 6 --repeat until-pass:2
+    # Wine now and then fails a test process from outside it (an empty
+    # result) about once in a few hundred: fewer tests at once, and a second
+    # try for a test that failed; one that fails twice fails the suite.
+    run_suite windows --parallel "$wine_jobs" --repeat until-pass:2
+    run_suite windows-sse2 --parallel "$wine_jobs" --repeat until-pass:2
 else
     echo "== windows: SKIPPED, the Windows suite needs the MinGW-w64 cross compiler and Wine"
 fi
