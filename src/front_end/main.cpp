@@ -45,9 +45,10 @@ void say(console& con, std::string_view format, std::string_view name) {
         console_write(con, format);
         return;
     }
-    console_write(con, format.substr(0, at));
+    // Cut by hand: substr checks, and would throw.
+    console_write(con, std::string_view(format.data(), at));
     console_write(con, name);
-    console_write(con, format.substr(at + 2));
+    console_write(con, std::string_view(format.data() + at + 2, format.size() - at - 2));
 }
 
 // Asks on the console and reads one word, as scanf's "%s" would: leading
