@@ -24,6 +24,7 @@ struct output_file {
     const char* folder = nullptr;    // name's folder part with its last separator, or empty
     const char* last_part = nullptr; // the rest of name
     int folder_fd = -1;              // POSIX: the folder, open; the names below are in it
+    int kept_fd = -1;                // POSIX: an unnamed file's own descriptor, to name it by
     char* temporary_name = nullptr;  // the new file's name, as the file calls take it; empty
                                      // while it has none, or when written in place
     bool unnamed = false;            // made without a name, named when finished

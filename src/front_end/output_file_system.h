@@ -43,4 +43,6 @@ bool sync_to_disk(std::FILE* stream);
 bool place_output(output_file& out);
 
 void remove_temporary(const output_file& out);
+
+// Closes the folder, and what descriptor was kept with it.
 void close_folder(output_file& out);

@@ -146,12 +146,22 @@ bool create_unnamed(output_file& out, std::FILE* input) {
     if (fd == -1) {
         return false; // a file system without it: a named file then
     }
-    // Without /proc it could never be named: a named file then.
+    // Named, once finished, through a descriptor of its own, kept past the
+    // stream's close, which must succeed first: had now, so that a run
+    // short of descriptors fails before the work. Without /proc it could
+    // never be named. A named file then, in each case.
+    const int kept = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     struct stat st {};
-    if (stat(link_of(fd).text, &st) != 0 || (out.stream = fdopen(fd, "w")) == nullptr) {
+    if (kept == -1 || stat(link_of(fd).text, &st) != 0 ||
+        (out.stream = fdopen(fd, "w")) == nullptr) {
+        out.error = errno;
+        if (kept != -1) {
+            close(kept);
+        }
         close(fd);
         return false;
     }
+    out.kept_fd = kept;
     return true;
 #else
     (void)out;
@@ -189,15 +199,14 @@ bool place_output(output_file& out) {
         return closed &&
                renameat(out.folder_fd, out.temporary_name, out.folder_fd, out.last_part) == 0;
     }
-    // An unnamed file is named through a descriptor of its own, kept past
+    // An unnamed file is named through the descriptor kept for it, past
     // the stream's close, which must succeed first.
-    const int kept = dup(fileno(out.stream));
+    const int kept = out.kept_fd;
+    out.kept_fd = -1;
     const bool closed = std::fclose(out.stream) == 0;
     out.stream = nullptr;
-    if (kept == -1 || !closed) {
-        if (kept != -1) {
-            close(kept);
-        }
+    if (!closed) {
+        close(kept);
         return false;
     }
     return name_unnamed(out, kept);
@@ -208,6 +217,10 @@ void remove_temporary(const output_file& out) {
 }
 
 void close_folder(output_file& out) {
+    if (out.kept_fd != -1) {
+        close(out.kept_fd); // an unnamed file abandoned: gone with it
+        out.kept_fd = -1;
+    }
     if (out.folder_fd != -1) {
         close(out.folder_fd);
         out.folder_fd = -1;
