@@ -1,8 +1,10 @@
 // unbrace FILE: writes FILE's text, less every brace-enclosed span, to the
-// file named by derive_output_name. With no FILE it asks for one.
+// file named by derive_output_name. With no FILE it asks for one. Nothing
+// here allocates or throws: names live in fixed buffers or where the system
+// put them, and messages go out straight, a piece at a time.
 #include <cctype>
 #include <cstdio>
-#include <string>
+#include <cstring>
 #include <string_view>
 
 #include "console.h"
@@ -26,55 +28,83 @@ bool is_blank(int c) {
 // whole, so memory stays bounded whatever is piped in.
 constexpr std::size_t longest_name = 128 * 1024;
 
+// The name typed at the prompt, and the output's name: static, so that
+// neither a small stack limit nor a want of memory can refuse them.
+char typed_name[longest_name + 1];
+char output_name[longest_name + output_suffix_size];
+
 struct answer {
-    std::string word;
-    bool too_long = false; // word holds only its first longest_name bytes
+    const char* word = "";
+    bool too_long = false; // longer than longest_name: word holds only its first part
 };
 
 // Shows a message: format with name in place of its one "%s".
-void say(console& con, std::string_view format, const std::string& name) {
+void say(console& con, std::string_view format, std::string_view name) {
     const std::size_t at = format.find("%s");
-    std::string text(format.substr(0, at));
-    text += name;
-    text += format.substr(at + 2);
-    console_write(con, text);
+    if (at == std::string_view::npos) {
+        console_write(con, format);
+        return;
+    }
+    // Cut by hand: substr checks, and would throw.
+    console_write(con, std::string_view(format.data(), at));
+    console_write(con, name);
+    console_write(con, std::string_view(format.data() + at + 2, format.size() - at - 2));
 }
 
 // Asks on the console and reads one word, as scanf's "%s" would: leading
 // white space is skipped and the word ends before the next. Empty when the
-// input ends first.
+// input ends first. A NUL byte ends it, as it ends a C string.
 answer ask_for_name(console& con) {
     console_write(con, "Strip what file? ");
     console_flush(con); // the prompt must be seen before we wait
     answer a;
+    std::size_t size = 0;
+    bool cut = false; // by a NUL: what follows is not the name's
     int c = console_read_byte(con);
     while (c != EOF && is_blank(c)) {
         c = console_read_byte(con);
     }
     while (c != EOF && !is_blank(c)) {
-        if (a.word.size() < longest_name) {
-            a.word.push_back(static_cast<char>(c));
-        } else {
-            a.too_long = true;
+        if (c == '\0') {
+            cut = true;
+        } else if (!cut) {
+            if (size < longest_name) {
+                typed_name[size++] = static_cast<char>(c);
+            } else {
+                a.too_long = true;
+            }
         }
         c = console_read_byte(con);
     }
-    // A name is a C string: a NUL byte ends it.
-    if (const std::size_t nul = a.word.find('\0'); nul != std::string::npos) {
-        a.word.resize(nul);
-        a.too_long = false;
-    }
+    typed_name[size] = '\0';
+    a.word = typed_name;
     return a;
 }
 
-int strip_file(console& con, const std::string& input_name) {
-    std::FILE* in = open_input(input_name);
-    if (in == nullptr) {
-        say(con, "No File %s\n", input_name);
-        return exit_no_input;
+// What the run says when a file could not be opened for want of the
+// system's resources, or else the message given.
+const char* failure_message(open_failure why, const char* the_files_message) {
+    switch (why) {
+    case open_failure::out_of_memory:
+        return "Not enough memory to strip %s\n";
+    case open_failure::too_many_open_files:
+        return "Too many open files to strip %s\n";
+    case open_failure::the_file:
+        break;
     }
-    const std::string output_name = derive_output_name(input_name);
-    say(con, "Output file is %s\n", output_name);
+    return the_files_message;
+}
+
+int strip_file(console& con, const char* input_name) {
+    open_failure why = open_failure::the_file;
+    std::FILE* in = open_input(input_name, why);
+    if (in == nullptr) {
+        say(con, failure_message(why, "No File %s\n"), input_name);
+        return why == open_failure::the_file ? exit_no_input : exit_failed;
+    }
+    const std::size_t output_length = derive_output_name(input_name, output_name);
+    const std::string_view output(output_name, output_length);
+    say(con, "Output file is %s\n", output);
     // Seen before the output is made, also through a pipe or a file; where
     // standard output is broken, nothing is touched.
     console_flush(con);
@@ -84,13 +114,15 @@ int strip_file(console& con, const std::string& input_name) {
     }
     if (is_input_file(in, output_name)) {
         std::fclose(in);
-        say(con, "Output file %s is the input file\n", output_name);
+        say(con, "Output file %s is the input file\n", output);
         return exit_failed;
     }
     output_file out;
     if (!open_output(out, output_name, in)) {
         std::fclose(in);
-        say(con, "Cannot create %s\n", output_name);
+        const open_failure failed = open_failure_of(out.error);
+        say(con, failure_message(failed, "Cannot create %s\n"),
+            failed == open_failure::the_file ? output : std::string_view(input_name));
         return exit_failed;
     }
     // The filter writes blocks of its own; a stream buffer would only split
@@ -111,7 +143,7 @@ int strip_file(console& con, const std::string& input_name) {
         say(con, "Cannot read %s\n", input_name);
         break;
     case strip_result::write_failed:
-        say(con, "Cannot write %s\n", output_name);
+        say(con, "Cannot write %s\n", output);
         break;
     case strip_result::out_of_memory:
         say(con, "Not enough memory to strip %s\n", input_name);
@@ -128,8 +160,9 @@ int main(int argc, char** argv) {
     answer name;
     if (argc > 1) {
         name.word = argv[1];
+        name.too_long = std::strlen(argv[1]) > longest_name;
     }
-    if (name.word.empty()) {
+    if (*name.word == '\0') {
         name = ask_for_name(con);
     }
     int status = exit_no_input;

@@ -1,6 +1,19 @@
+// rand_s comes with stdlib.h only when asked for first.
+#ifdef _WIN32
+#define _CRT_RAND_S
+#endif
+
 #include "output_file.h"
 
-#include <random>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#ifndef _WIN32
+#include <unistd.h> // getentropy
+#endif
 
 #include "interrupt_cleanup.h"
 #include "output_file_system.h"
@@ -9,50 +22,128 @@ namespace {
 
 constexpr int creation_tries = 100; // each name a new random one
 
+constexpr char unfinished[] = ".unfinished-";
+constexpr int random_letters = 6;
+
+// splitmix64's step: every bit of x stirs every bit of the result.
+std::uint64_t mixed(std::uint64_t x) {
+    x += 0x9e3779b97f4a7c15u;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9u;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebu;
+    return x ^ (x >> 31);
+}
+
+// Random bits from the system; where it has none to give, the clock, the
+// stack's place and a count, mixed: a name someone guesses is only tried
+// and passed over, never written through.
+std::uint64_t random_bits() {
+    std::uint64_t bits = 0;
+#ifdef _WIN32
+    unsigned int low = 0;
+    unsigned int high = 0;
+    if (rand_s(&low) == 0 && rand_s(&high) == 0) {
+        return (std::uint64_t{high} << 32) | low;
+    }
+#else
+    if (getentropy(&bits, sizeof bits) == 0) {
+        return bits;
+    }
+#endif
+    static std::uint64_t count = 0;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    return mixed(static_cast<std::uint64_t>(now) ^ mixed(reinterpret_cast<std::uintptr_t>(&bits)) ^
+                 mixed(++count));
+}
+
 // NAME.unfinished-XXXXXX, plainly this output's and plainly not it; or,
 // where the folder or the whole path has no room for that, the short
 // .unfinished-XXXXXX: 18 bytes, which any folder takes, and a whole path
-// wherever NAME's last part is at least as long.
-std::string temporary_name_for(const std::string& last_part, bool short_form) {
+// wherever NAME's last part is at least as long. Written into
+// out.temporary_name, after folder_prefix.
+void make_temporary_name(output_file& out, bool short_form) {
     static constexpr char letters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device random;
-    std::string temporary = (short_form ? std::string() : last_part) + ".unfinished-";
-    for (int i = 0; i < 6; ++i) {
-        temporary += letters[random() % (sizeof letters - 1)];
+    char* at = out.temporary_name;
+    const auto append = [&at](const char* text) {
+        const std::size_t size = std::strlen(text);
+        std::memcpy(at, text, size);
+        at += size;
+    };
+    append(folder_prefix(out));
+    if (!short_form) {
+        append(out.last_part);
     }
-    return temporary;
+    append(unfinished);
+    std::uint64_t bits = random_bits();
+    for (int i = 0; i < random_letters; ++i) {
+        *at++ = letters[bits % (sizeof letters - 1)];
+        bits /= sizeof letters - 1;
+    }
+    *at = '\0';
+}
+
+// The names' storage: name, its folder part, and room for any temporary
+// name (folder_prefix is at most the folder part). False when it cannot be
+// had.
+bool keep_names(output_file& out, const char* name) {
+    const std::size_t size = std::strlen(name);
+    const std::size_t folder_size = folder_part_length(name);
+    const std::size_t temporary_size = size + sizeof unfinished + random_letters;
+    out.storage.reset(static_cast<char*>(std::malloc(size + 1 + folder_size + 1 + temporary_size)));
+    if (!out.storage) {
+        return false;
+    }
+    char* const kept = out.storage.get();
+    std::memcpy(kept, name, size + 1);
+    char* const folder = kept + size + 1;
+    std::memcpy(folder, name, folder_size);
+    folder[folder_size] = '\0';
+    out.name = kept;
+    out.last_part = kept + folder_size;
+    out.folder = folder;
+    out.temporary_name = folder + folder_size + 1;
+    out.temporary_name[0] = '\0';
+    return true;
+}
+
+creation create_as(output_file& out, const char* temporary, void* input) {
+    return create_named(out, temporary, static_cast<std::FILE*>(input));
 }
 
 } // namespace
 
-bool name_new_file(output_file& out, const std::function<creation(const std::string&)>& attempt) {
+void free_deleter::operator()(char* p) const {
+    std::free(p);
+}
+
+bool name_new_file(output_file& out, creation_attempt attempt, void* context) {
     bool short_form = false;
     for (int i = 0; i < creation_tries; ++i) {
-        std::string temporary = in_folder(out, temporary_name_for(out.last_part, short_form));
-        switch (attempt(temporary)) {
+        make_temporary_name(out, short_form);
+        switch (attempt(out, out.temporary_name, context)) {
         case creation::exists:
             continue;
         case creation::failed:
             if (short_form) {
+                out.temporary_name[0] = '\0';
                 return false;
             }
             short_form = true; // the long name may be what failed
             continue;
         case creation::made:
-            out.temporary_name = std::move(temporary);
             return true;
         }
     }
+    out.temporary_name[0] = '\0';
     return false;
 }
 
-bool open_output(output_file& out, const std::string& name, std::FILE* input) {
+bool open_output(output_file& out, const char* name, std::FILE* input) {
     out = output_file{};
-    out.name = name;
-    const std::size_t folder_length = folder_part_length(name);
-    out.folder = name.substr(0, folder_length);
-    out.last_part = name.substr(folder_length);
+    if (!keep_names(out, name)) {
+        out.error = ENOMEM;
+        return false;
+    }
     install_interrupt_handlers();
     switch (look_at_output(out)) {
     case existing::refused:
@@ -70,10 +161,9 @@ bool open_output(output_file& out, const std::string& name, std::FILE* input) {
     }
     // Held, so that no signal finds the file made but not yet registered.
     hold_interrupts();
-    const bool made = name_new_file(
-        out, [&](const std::string& temporary) { return create_named(out, temporary, input); });
+    const bool made = name_new_file(out, create_as, input);
     if (made) {
-        remove_on_interrupt(out.folder_fd, out.temporary_name.c_str());
+        remove_on_interrupt(out.folder_fd, out.temporary_name);
     }
     release_interrupts();
     if (!made) {
@@ -100,7 +190,7 @@ bool finish_output(output_file& out) {
         return false;
     }
     forget_on_interrupt();
-    out.temporary_name.clear();
+    out.temporary_name[0] = '\0';
     close_folder(out);
     return true; // still held: the run has finished, whatever comes now
 }
@@ -110,11 +200,11 @@ void abandon_output(output_file& out) {
         std::fclose(out.stream); // the run has failed already
         out.stream = nullptr;
     }
-    if (!out.temporary_name.empty()) {
+    if (out.temporary_name != nullptr && out.temporary_name[0] != '\0') {
         // Removed before it is forgotten: a signal in between finds it gone.
         remove_temporary(out);
         forget_on_interrupt();
-        out.temporary_name.clear();
+        out.temporary_name[0] = '\0';
     }
     close_folder(out);
 }

@@ -10,31 +10,42 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
+#include <memory>
 
+// Frees what std::malloc gave.
+struct free_deleter {
+    void operator()(char* p) const;
+};
+
+// The names are C strings in storage, one block had with std::malloc, never
+// a container's that may throw.
 struct output_file {
-    std::string name;           // the name the user gave, and every message uses
-    std::string folder;         // name's folder part with its last separator, or empty
-    std::string last_part;      // the rest of name
-    int folder_fd = -1;         // POSIX: the folder, open; the names below are in it
-    std::string temporary_name; // the new file's name, as the file calls take it; empty
-                                // while it has none, or when written in place
-    bool unnamed = false;       // made without a name, named when finished
-    bool in_place = false;      // a FIFO or device of the user's own, written as it is
+    const char* name = nullptr;      // the name the user gave, and every message uses
+    const char* folder = nullptr;    // name's folder part with its last separator, or empty
+    const char* last_part = nullptr; // the rest of name
+    int folder_fd = -1;              // POSIX: the folder, open; the names below are in it
+    int kept_fd = -1;                // POSIX: an unnamed file's own descriptor, to name it by
+    char* temporary_name = nullptr;  // the new file's name, as the file calls take it; empty
+                                     // while it has none, or when written in place
+    bool unnamed = false;            // made without a name, named when finished
+    bool in_place = false;           // a FIFO or device of the user's own, written as it is
     std::FILE* stream = nullptr;
+    int error = 0; // when open_output failed on a call the system refused: its errno
+    std::unique_ptr<char[], free_deleter> storage;
 };
 
 // True when name leads to the file that input reads, through links or not.
-bool is_input_file(std::FILE* input, const std::string& name);
+bool is_input_file(std::FILE* input, const char* name);
 
 // Opens a text stream for the output called name: on a new file in its
 // folder, with input's permission bits less the umask, or on name itself
 // where that is a FIFO or device of the user's own. False, before any work
 // and with nothing left behind, when no stream can be had or what stands
 // at name cannot be replaced (a folder; another user's file in a sticky
-// folder; on Windows a device's name).
-bool open_output(output_file& out, const std::string& name, std::FILE* input);
-
+// folder; on Windows a device's name); error then holds the errno of the
+// call that failed, ENOMEM when the names' storage could not be had, or 0
+// when the name itself was refused.
+bool open_output(output_file& out, const char* name, std::FILE* input);
 // Flushes, syncs and closes the stream, then gives the new file the
 // output's name. False, with the new file gone and the output as it was,
 // when any step fails. From the rename on, signals that would end the

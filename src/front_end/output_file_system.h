@@ -2,16 +2,16 @@
 // posix/output_file.cpp and windows/output_file.cpp, the build choosing one.
 #pragma once
 
-#include <functional>
-#include <string>
+#include <cstddef>
 
 #include "output_file.h"
 
 // Where the folder part of an output name ends: past its last separator.
-std::size_t folder_part_length(const std::string& name);
+std::size_t folder_part_length(const char* name);
 
-// The name the file calls take for the file called last in out's folder.
-std::string in_folder(const output_file& out, const std::string& last);
+// What the file calls take before a name in out's folder: nothing where
+// they take names relative to the open folder, else the folder part.
+const char* folder_prefix(const output_file& out);
 
 // What stands at the output's name, and so how the output is made. Opens
 // the folder, and a FIFO or device of the user's own in place.
@@ -22,16 +22,18 @@ existing look_at_output(output_file& out);
 // permission bits less the umask. False, with nothing made, elsewhere.
 bool create_unnamed(output_file& out, std::FILE* input);
 
-// Creates the file called temporary (as in_folder gives it), exclusively
-// and never through a link, with input's permission bits less the umask,
-// and opens out.stream on it. Nothing is left behind unless it is made.
+// Creates the file called temporary (folder_prefix and a name in the
+// folder), exclusively and never through a link, with input's permission
+// bits less the umask, and opens out.stream on it. Nothing is left behind
+// unless it is made.
 enum class creation { made, exists, failed };
-creation create_named(output_file& out, const std::string& temporary, std::FILE* input);
+creation create_named(output_file& out, const char* temporary, std::FILE* input);
 
-// Finds the new file a name in out's folder by trying attempt on random
-// ones, long and then short, and sets out.temporary_name. False when none
-// could be had.
-bool name_new_file(output_file& out, const std::function<creation(const std::string&)>& attempt);
+// Finds the new file a name in out's folder by trying attempt, with
+// context, on random ones, long and then short, written into
+// out.temporary_name. False, with it empty, when none could be had.
+using creation_attempt = creation (*)(output_file& out, const char* temporary, void* context);
+bool name_new_file(output_file& out, creation_attempt attempt, void* context);
 
 // Waits until what the stream wrote is on the disk.
 bool sync_to_disk(std::FILE* stream);
@@ -41,4 +43,6 @@ bool sync_to_disk(std::FILE* stream);
 bool place_output(output_file& out);
 
 void remove_temporary(const output_file& out);
+
+// Closes the folder, and what descriptor was kept with it.
 void close_folder(output_file& out);

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "input_file.h"
 #include "test_files.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -45,7 +47,7 @@ class output_file_in_folder : public testing::Test {
     // Writes text through a new output called name and finishes it.
     bool write_output(const std::string& name, const std::string& text) {
         output_file out;
-        if (!open_output(out, name, input)) {
+        if (!open_output(out, name.c_str(), input)) {
             return false;
         }
         const bool wrote = std::fputs(text.c_str(), out.stream) >= 0;
@@ -81,7 +83,7 @@ bool takes_unnamed_files(const fs::path& folder) {
 TEST_F(output_file_in_folder, appears_only_when_finished) {
     write_file(path("notes.strip"), "earlier\n");
     output_file out;
-    ASSERT_TRUE(open_output(out, path("notes.strip"), input));
+    ASSERT_TRUE(open_output(out, path("notes.strip").c_str(), input));
     std::fputs("new", out.stream);
     std::fflush(out.stream);
     EXPECT_EQ(read_file(path("notes.strip")), "earlier\n") << "seen half-written";
@@ -123,7 +125,7 @@ TEST_F(output_file_in_folder, a_name_too_long_for_its_temporary_still_works) {
 TEST_F(output_file_in_folder, abandoned_leaves_the_earlier_output_and_nothing_else) {
     write_file(path("notes.strip"), "earlier\n");
     output_file out;
-    ASSERT_TRUE(open_output(out, path("notes.strip"), input));
+    ASSERT_TRUE(open_output(out, path("notes.strip").c_str(), input));
     std::fputs("partial", out.stream);
     abandon_output(out);
     EXPECT_EQ(read_file(path("notes.strip")), "earlier\n");
@@ -133,20 +135,44 @@ TEST_F(output_file_in_folder, abandoned_leaves_the_earlier_output_and_nothing_el
 TEST_F(output_file_in_folder, cannot_be_had_where_no_file_can_be_made) {
     fs::create_directory(folder / "notes.strip");
     output_file out;
-    EXPECT_FALSE(open_output(out, path("notes.strip"), input)) << "a folder";
-    EXPECT_FALSE(open_output(out, path("missing/notes.strip"), input)) << "no such folder";
+    EXPECT_FALSE(open_output(out, path("notes.strip").c_str(), input)) << "a folder";
+    EXPECT_EQ(open_failure_of(out.error), open_failure::the_file) << "a folder";
+    EXPECT_FALSE(open_output(out, path("missing/notes.strip").c_str(), input)) << "no such folder";
+    EXPECT_EQ(open_failure_of(out.error), open_failure::the_file) << "no such folder";
     EXPECT_EQ(listing(), (std::vector<std::string>{"notes.strip", "notes.txt"}));
 }
 
+#ifndef _WIN32
+// Where no file can be opened any more, that is what it says, not that the
+// output cannot be made: the limit on open files set to those open now.
+TEST_F(output_file_in_folder, says_when_no_more_files_can_be_open) {
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    const int next = dup(0);
+    ASSERT_NE(next, -1);
+    close(next);
+    struct rlimit limit = before;
+    limit.rlim_cur = static_cast<rlim_t>(next);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    output_file out;
+    const bool opened = open_output(out, path("notes.strip").c_str(), input);
+    const int error = out.error;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(open_failure_of(error), open_failure::too_many_open_files) << "errno " << error;
+    EXPECT_EQ(listing(), (std::vector<std::string>{"notes.txt"}));
+}
+#endif
+
 TEST_F(output_file_in_folder, knows_its_input_by_any_name) {
-    EXPECT_TRUE(is_input_file(input, path("notes.txt")));
-    EXPECT_FALSE(is_input_file(input, path("missing.strip")));
+    EXPECT_TRUE(is_input_file(input, path("notes.txt").c_str()));
+    EXPECT_FALSE(is_input_file(input, path("missing.strip").c_str()));
     write_file(path("other.strip"), "input\n");
-    EXPECT_FALSE(is_input_file(input, path("other.strip"))) << "same text, another file";
+    EXPECT_FALSE(is_input_file(input, path("other.strip").c_str())) << "same text, another file";
     std::error_code no_link;
     fs::create_hard_link(folder / "notes.txt", folder / "hard.strip", no_link);
     if (!no_link) {
-        EXPECT_TRUE(is_input_file(input, path("hard.strip")));
+        EXPECT_TRUE(is_input_file(input, path("hard.strip").c_str()));
     }
 }
 
@@ -196,7 +222,7 @@ TEST_F(output_file_in_folder, writes_a_fifo_of_the_users_own_in_place) {
     const int reader = open(path("pipe.strip").c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     output_file out;
-    ASSERT_TRUE(open_output(out, path("pipe.strip"), input));
+    ASSERT_TRUE(open_output(out, path("pipe.strip").c_str(), input));
     EXPECT_TRUE(out.in_place);
     std::fputs("through the pipe", out.stream);
     EXPECT_TRUE(finish_output(out));
@@ -230,8 +256,8 @@ TEST_F(output_file_in_folder, knows_its_input_through_a_fifo) {
     ASSERT_GE(end, 0);
     std::FILE* fifo = fdopen(end, "r");
     ASSERT_NE(fifo, nullptr);
-    EXPECT_TRUE(is_input_file(fifo, path("pipe.strip")));
-    EXPECT_FALSE(is_input_file(input, path("pipe.strip")));
+    EXPECT_TRUE(is_input_file(fifo, path("pipe.strip").c_str()));
+    EXPECT_FALSE(is_input_file(input, path("pipe.strip").c_str()));
     std::fclose(fifo);
 }
 

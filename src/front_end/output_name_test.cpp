@@ -6,6 +6,14 @@
 
 namespace {
 
+std::string derive_output_name(const std::string& input_name) {
+    std::string into(input_name.size() + output_suffix_size, '#');
+    const std::size_t length = ::derive_output_name(input_name, into.data());
+    EXPECT_EQ(into[length], '\0') << "input " << input_name;
+    into.resize(length);
+    return into;
+}
+
 struct naming_case {
     const char* input;
     const char* output;

@@ -1,7 +1,8 @@
 #include "strip_filter.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "cores.h"
 
@@ -69,11 +70,17 @@ constexpr std::size_t block_size = 128 * 1024;
 
 constexpr std::size_t page_size = 4096;
 
-struct page_aligned_delete {
+struct free_delete {
     void operator()(char* p) const {
-        ::operator delete[](p, std::align_val_t(page_size));
+        std::free(p);
     }
 };
+
+// The first page boundary in p.
+char* page_aligned(char* p) {
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p);
+    return p + (page_size - at % page_size) % page_size;
+}
 
 // text_streams over two stdio streams, whose bytes pass as they are.
 struct stdio_pair {
@@ -112,14 +119,16 @@ strip_result strip_braces(const text_streams& streams, line_breaks breaks) {
     const std::size_t out_size = crlf ? 2 * block_size + page_size : block_size;
     // On the heap, not the stack, which a small stack limit would overrun;
     // whole pages, where the kernel's copies measured as fast as into the
-    // stack (unaligned, 2 to 5% slower whole-process).
-    const std::unique_ptr<char[], page_aligned_delete> blocks(static_cast<char*>(
-        ::operator new[](block_size + out_size, std::align_val_t(page_size), std::nothrow)));
+    // stack (unaligned, 2 to 5% slower whole-process). By std::malloc: the
+    // C++ library's nothrow new throws and catches within, which a process
+    // short of memory may not survive.
+    const std::unique_ptr<char[], free_delete> blocks(
+        static_cast<char*>(std::malloc(block_size + out_size + page_size - 1)));
     if (!blocks) {
         return strip_result::out_of_memory;
     }
-    char* const in_block = blocks.get();
-    char* const out_block = blocks.get() + block_size;
+    char* const in_block = page_aligned(blocks.get());
+    char* const out_block = in_block + block_size;
     strip_state state;
     for (;;) {
         bool failed = false;

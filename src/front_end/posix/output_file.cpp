@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,29 +33,45 @@ bool may_replace(int folder, const struct stat& file) {
 // A FIFO or device the user made and named as the output is written in
 // place; found is what was looked at, which it must still be once open.
 bool open_in_place(output_file& out, const struct stat& found) {
-    const int fd = openat(out.folder_fd, out.last_part.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = openat(out.folder_fd, out.last_part, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
     if (fd == -1) {
+        out.error = errno;
         return false;
     }
     if (fstat(fd, &st) != 0 || st.st_dev != found.st_dev || st.st_ino != found.st_ino ||
-        st.st_uid != geteuid() || (out.stream = fdopen(fd, "w")) == nullptr) {
+        st.st_uid != geteuid()) {
+        close(fd);
+        return false;
+    }
+    if ((out.stream = fdopen(fd, "w")) == nullptr) {
+        out.error = errno;
         close(fd);
         return false;
     }
     return true;
 }
 
-// The name through which an open, unnamed file can be linked.
-std::string link_of(int fd) {
-    return "/proc/self/fd/" + std::to_string(fd);
+// The name through which an open, unnamed file can be linked, in a buffer
+// of its own.
+struct link_name {
+    char text[sizeof "/proc/self/fd/" + 3 * sizeof(int)];
+};
+link_name link_of(int fd) {
+    link_name link;
+    std::snprintf(link.text, sizeof link.text, "/proc/self/fd/%d", fd);
+    return link;
 }
 
-creation link_as(int fd, int folder, const std::string& name) {
-    if (linkat(AT_FDCWD, link_of(fd).c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+creation link_as(int fd, int folder, const char* name) {
+    if (linkat(AT_FDCWD, link_of(fd).text, folder, name, AT_SYMLINK_FOLLOW) == 0) {
         return creation::made;
     }
     return errno == EEXIST ? creation::exists : creation::failed;
+}
+
+creation link_kept_as(output_file& out, const char* temporary, void* kept) {
+    return link_as(*static_cast<int*>(kept), out.folder_fd, temporary);
 }
 
 // The unnamed file, open as kept, takes the output's name: at once where
@@ -65,14 +82,12 @@ bool name_unnamed(output_file& out, int kept) {
         if (close(kept) == 0) {
             return true;
         }
-        unlinkat(out.folder_fd, out.last_part.c_str(), 0); // it was free before
+        unlinkat(out.folder_fd, out.last_part, 0); // it was free before
         return false;
     case creation::exists:
-        if (name_new_file(out, [&](const std::string& temporary) {
-                return link_as(kept, out.folder_fd, temporary);
-            })) {
-            return close(kept) == 0 && renameat(out.folder_fd, out.temporary_name.c_str(),
-                                                out.folder_fd, out.last_part.c_str()) == 0;
+        if (name_new_file(out, link_kept_as, &kept)) {
+            return close(kept) == 0 &&
+                   renameat(out.folder_fd, out.temporary_name, out.folder_fd, out.last_part) == 0;
         }
         break;
     case creation::failed:
@@ -84,19 +99,19 @@ bool name_unnamed(output_file& out, int kept) {
 
 } // namespace
 
-std::size_t folder_part_length(const std::string& name) {
-    const std::size_t slash = name.rfind('/');
-    return slash == std::string::npos ? 0 : slash + 1;
+std::size_t folder_part_length(const char* name) {
+    const char* const slash = std::strrchr(name, '/');
+    return slash == nullptr ? 0 : static_cast<std::size_t>(slash - name) + 1;
 }
 
-std::string in_folder(const output_file&, const std::string& last) {
-    return last; // relative to the open folder: no path grows too long
+const char* folder_prefix(const output_file&) {
+    return ""; // relative to the open folder: no path grows too long
 }
 
-bool is_input_file(std::FILE* input, const std::string& name) {
+bool is_input_file(std::FILE* input, const char* name) {
     struct stat a {};
     struct stat b {};
-    return fstat(fileno(input), &a) == 0 && stat(name.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+    return fstat(fileno(input), &a) == 0 && stat(name, &b) == 0 && a.st_dev == b.st_dev &&
            a.st_ino == b.st_ino;
 }
 
@@ -106,12 +121,13 @@ existing look_at_output(output_file& out) {
 #else
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
-    out.folder_fd = open(out.folder.empty() ? "." : out.folder.c_str(), flags);
+    out.folder_fd = open(out.folder[0] == '\0' ? "." : out.folder, flags);
     struct stat st {};
     if (out.folder_fd == -1) {
+        out.error = errno;
         return existing::refused;
     }
-    if (fstatat(out.folder_fd, out.last_part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(out.folder_fd, out.last_part, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         return existing::replace; // nothing there, or making the file will tell
     }
     if (S_ISDIR(st.st_mode)) {
@@ -130,12 +146,22 @@ bool create_unnamed(output_file& out, std::FILE* input) {
     if (fd == -1) {
         return false; // a file system without it: a named file then
     }
-    // Without /proc it could never be named: a named file then.
+    // Named, once finished, through a descriptor of its own, kept past the
+    // stream's close, which must succeed first: had now, so that a run
+    // short of descriptors fails before the work. Without /proc it could
+    // never be named. A named file then, in each case.
+    const int kept = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     struct stat st {};
-    if (stat(link_of(fd).c_str(), &st) != 0 || (out.stream = fdopen(fd, "w")) == nullptr) {
+    if (kept == -1 || stat(link_of(fd).text, &st) != 0 ||
+        (out.stream = fdopen(fd, "w")) == nullptr) {
+        out.error = errno;
+        if (kept != -1) {
+            close(kept);
+        }
         close(fd);
         return false;
     }
+    out.kept_fd = kept;
     return true;
 #else
     (void)out;
@@ -144,15 +170,17 @@ bool create_unnamed(output_file& out, std::FILE* input) {
 #endif
 }
 
-creation create_named(output_file& out, const std::string& temporary, std::FILE* input) {
-    const int fd = openat(out.folder_fd, temporary.c_str(),
+creation create_named(output_file& out, const char* temporary, std::FILE* input) {
+    const int fd = openat(out.folder_fd, temporary,
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_for(input));
     if (fd == -1) {
+        out.error = errno;
         return errno == EEXIST ? creation::exists : creation::failed;
     }
     if ((out.stream = fdopen(fd, "w")) == nullptr) {
+        out.error = errno;
         close(fd);
-        unlinkat(out.folder_fd, temporary.c_str(), 0);
+        unlinkat(out.folder_fd, temporary, 0);
         return creation::failed;
     }
     return creation::made;
@@ -168,28 +196,31 @@ bool place_output(output_file& out) {
     if (!out.unnamed) {
         const bool closed = std::fclose(out.stream) == 0;
         out.stream = nullptr;
-        return closed && renameat(out.folder_fd, out.temporary_name.c_str(), out.folder_fd,
-                                  out.last_part.c_str()) == 0;
+        return closed &&
+               renameat(out.folder_fd, out.temporary_name, out.folder_fd, out.last_part) == 0;
     }
-    // An unnamed file is named through a descriptor of its own, kept past
+    // An unnamed file is named through the descriptor kept for it, past
     // the stream's close, which must succeed first.
-    const int kept = dup(fileno(out.stream));
+    const int kept = out.kept_fd;
+    out.kept_fd = -1;
     const bool closed = std::fclose(out.stream) == 0;
     out.stream = nullptr;
-    if (kept == -1 || !closed) {
-        if (kept != -1) {
-            close(kept);
-        }
+    if (!closed) {
+        close(kept);
         return false;
     }
     return name_unnamed(out, kept);
 }
 
 void remove_temporary(const output_file& out) {
-    unlinkat(out.folder_fd, out.temporary_name.c_str(), 0); // the run has failed already
+    unlinkat(out.folder_fd, out.temporary_name, 0); // the run has failed already
 }
 
 void close_folder(output_file& out) {
+    if (out.kept_fd != -1) {
+        close(out.kept_fd); // an unnamed file abandoned: gone with it
+        out.kept_fd = -1;
+    }
     if (out.folder_fd != -1) {
         close(out.folder_fd);
         out.folder_fd = -1;

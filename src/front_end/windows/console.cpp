@@ -1,10 +1,8 @@
-#include <algorithm>
 #include <cstdio>
 
 #include <windows.h>
 
 #include "console_system.h"
-#include "wide_name.h"
 
 namespace {
 
@@ -15,51 +13,83 @@ HANDLE console_of(DWORD which) {
     return h != INVALID_HANDLE_VALUE && h != nullptr && GetConsoleMode(h, &mode) ? h : nullptr;
 }
 
-std::string utf8(std::wstring_view w) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
-                                      nullptr, nullptr);
-    std::string s(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
-                        nullptr);
-    return s;
+bool is_continuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xc0) == 0x80;
 }
 
-// Characters, not bytes in some code page: the console shows them as typed.
-bool write_to_console(HANDLE out, std::string_view text) {
-    std::wstring w;
-    for (const wchar_t ch : wide_name(text)) {
-        if (ch == L'\n') {
-            w += L'\r'; // as a text stream would
-        }
-        w += ch;
-    }
-    for (std::size_t at = 0; at < w.size();) {
+bool write_units(HANDLE out, const wchar_t* units, std::size_t size) {
+    while (size > 0) {
         DWORD done = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(w.size() - at, 16384));
-        if (!WriteConsoleW(out, w.data() + at, chunk, &done, nullptr) || done == 0) {
+        if (!WriteConsoleW(out, units, static_cast<DWORD>(size), &done, nullptr) || done == 0) {
             return false;
         }
-        at += done;
+        units += done;
+        size -= done;
     }
     return true;
 }
 
-// One line as typed, in UTF-8; empty at the end of input.
-std::string read_console_line(HANDLE in) {
-    std::wstring line;
-    wchar_t buffer[1024];
-    DWORD got = 0;
-    while (ReadConsoleW(in, buffer, 1024, &got, nullptr) && got > 0) {
-        line.append(buffer, got);
-        if (line.back() == L'\n') {
-            break;
+// Characters, not bytes in some code page: the console shows them as typed.
+// A piece at a time through a fixed buffer, each piece cut between two
+// characters, each line feed as CR LF, as a text stream would.
+bool write_to_console(HANDLE out, std::string_view text) {
+    constexpr std::size_t piece = 4096;
+    wchar_t units[piece];        // no byte gives more than one unit
+    wchar_t with_crs[2 * piece]; // nor more than two with its CR
+    while (!text.empty()) {
+        std::size_t size = text.size() < piece ? text.size() : piece;
+        while (size < text.size() && size > piece - 4 && is_continuation(text[size])) {
+            --size; // not inside a character
         }
+        const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(size), units,
+                                          static_cast<int>(piece));
+        if (n <= 0) {
+            return false;
+        }
+        std::size_t made = 0;
+        for (int i = 0; i < n; ++i) {
+            if (units[i] == L'\n') {
+                with_crs[made++] = L'\r';
+            }
+            with_crs[made++] = units[i];
+        }
+        if (!write_units(out, with_crs, made)) {
+            return false;
+        }
+        text.remove_prefix(size);
     }
+    return true;
+}
+
+// Reads what was typed, up to typed_units UTF-16 units, into c.typed as
+// UTF-8; false at the end of the input. A high surrogate at the end waits
+// for its pair, read next.
+bool read_typed(console& c, HANDLE in) {
+    wchar_t units[console::typed_units + 1];
+    std::size_t size = 0;
+    if (c.held_high_surrogate != 0) {
+        units[size++] = c.held_high_surrogate;
+        c.held_high_surrogate = 0;
+    }
+    DWORD got = 0;
+    if (!ReadConsoleW(in, units + size, static_cast<DWORD>(console::typed_units), &got, nullptr) ||
+        got == 0) {
+        return false;
+    }
+    size += got;
     // Ctrl-Z typed at the start of a line ends the input, as in a text stream.
-    if (!line.empty() && line.front() == L'\x1a') {
-        line.clear();
+    if (c.at_line_start && units[0] == L'\x1a') {
+        return false;
     }
-    return utf8(line);
+    c.at_line_start = units[size - 1] == L'\n';
+    if (size > 1 && units[size - 1] >= 0xd800 && units[size - 1] < 0xdc00) {
+        c.held_high_surrogate = units[--size];
+    }
+    const int n = WideCharToMultiByte(CP_UTF8, 0, units, static_cast<int>(size), c.typed,
+                                      static_cast<int>(sizeof c.typed), nullptr, nullptr);
+    c.typed_size = n > 0 ? static_cast<std::size_t>(n) : 0;
+    c.next_byte = 0;
+    return c.typed_size > 0;
 }
 
 } // namespace
@@ -77,12 +107,8 @@ void console_write(console& c, std::string_view text) {
 
 int console_read_byte(console& c) {
     if (const HANDLE in = console_of(STD_INPUT_HANDLE)) {
-        if (c.next_byte == c.typed.size()) {
-            c.typed = read_console_line(in);
-            c.next_byte = 0;
-            if (c.typed.empty()) {
-                return EOF;
-            }
+        if (c.next_byte == c.typed_size && !read_typed(c, in)) {
+            return EOF;
         }
         return static_cast<unsigned char>(c.typed[c.next_byte++]);
     }

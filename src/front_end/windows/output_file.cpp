@@ -2,13 +2,15 @@
 #include <io.h>
 #include <windows.h>
 
+#include <string_view>
+
 #include "output_file_system.h"
 #include "output_name.h"
 #include "wide_name.h"
 
 namespace {
 
-HANDLE open_existing(const std::string& name) {
+HANDLE open_existing(const char* name) {
     // Backup semantics let a folder be opened too; links are followed.
     return CreateFileW(wide_name(name).c_str(), 0,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -21,19 +23,20 @@ bool identity_of(HANDLE h, BY_HANDLE_FILE_INFORMATION& info) {
 
 } // namespace
 
-std::size_t folder_part_length(const std::string& name) {
-    const std::size_t separator = name.find_last_of("/\\");
-    if (separator != std::string::npos) {
+std::size_t folder_part_length(const char* name) {
+    const std::string_view path(name);
+    const std::size_t separator = path.find_last_of("/\\");
+    if (separator != std::string_view::npos) {
         return separator + 1;
     }
-    return name.size() >= 2 && name[1] == ':' ? 2 : 0; // a drive's current folder: C:notes.strip
+    return path.size() >= 2 && path[1] == ':' ? 2 : 0; // a drive's current folder: C:notes.strip
 }
 
-std::string in_folder(const output_file& out, const std::string& last) {
-    return out.folder + last;
+const char* folder_prefix(const output_file& out) {
+    return out.folder;
 }
 
-bool is_input_file(std::FILE* input, const std::string& name) {
+bool is_input_file(std::FILE* input, const char* name) {
     BY_HANDLE_FILE_INFORMATION a{};
     BY_HANDLE_FILE_INFORMATION b{};
     const HANDLE in = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(input)));
@@ -64,7 +67,7 @@ bool create_unnamed(output_file&, std::FILE*) {
 }
 
 // Windows has no permission bits to copy.
-creation create_named(output_file& out, const std::string& temporary, std::FILE*) {
+creation create_named(output_file& out, const char* temporary, std::FILE*) {
     // CREATE_NEW never opens what exists, a link included. Sharing deletion
     // lets the console handler remove it while it is open.
     const HANDLE h = CreateFileW(wide_name(temporary).c_str(), GENERIC_WRITE,

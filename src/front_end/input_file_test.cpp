@@ -1,0 +1,106 @@
+#include "input_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "test_files.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+struct failure_case {
+    int error;
+    unsigned long system_error;
+    open_failure expected;
+};
+
+// What the file causes is the file's; a want of memory or of open files is
+// the system's, whatever the file.
+TEST(open_failure_of, tells_the_file_from_the_system) {
+    const failure_case cases[] = {
+        {ENOENT, 0, open_failure::the_file},
+        {EACCES, 0, open_failure::the_file},
+        {EISDIR, 0, open_failure::the_file},
+        {ENAMETOOLONG, 0, open_failure::the_file},
+        {ENOTDIR, 0, open_failure::the_file},
+        {ELOOP, 0, open_failure::the_file},
+        {EINVAL, 0, open_failure::the_file},
+        {0, 0, open_failure::the_file},
+        {ENOMEM, 0, open_failure::out_of_memory},
+        {EMFILE, 0, open_failure::too_many_open_files},
+        {ENFILE, 0, open_failure::too_many_open_files},
+#ifdef _WIN32
+        // The C runtime maps some of the system's codes to errno values
+        // that say nothing (EINVAL); the system's own code decides.
+        {ENOENT, ERROR_FILE_NOT_FOUND, open_failure::the_file},
+        {ENOENT, ERROR_PATH_NOT_FOUND, open_failure::the_file},
+        {EACCES, ERROR_ACCESS_DENIED, open_failure::the_file},
+        {EACCES, ERROR_SHARING_VIOLATION, open_failure::the_file},
+        {EINVAL, ERROR_INVALID_NAME, open_failure::the_file},
+        {ENOMEM, ERROR_NOT_ENOUGH_MEMORY, open_failure::out_of_memory},
+        {EINVAL, ERROR_OUTOFMEMORY, open_failure::out_of_memory},
+        {EINVAL, ERROR_NO_SYSTEM_RESOURCES, open_failure::out_of_memory},
+        {EINVAL, ERROR_NONPAGED_SYSTEM_RESOURCES, open_failure::out_of_memory},
+        {EINVAL, ERROR_COMMITMENT_LIMIT, open_failure::out_of_memory},
+        {ENOMEM, ERROR_NOT_ENOUGH_QUOTA, open_failure::out_of_memory},
+        {EMFILE, ERROR_TOO_MANY_OPEN_FILES, open_failure::too_many_open_files},
+        {EMFILE, 0, open_failure::too_many_open_files},
+#endif
+    };
+    for (const failure_case& c : cases) {
+        EXPECT_EQ(open_failure_of(c.error, c.system_error), c.expected)
+            << "errno " << c.error << ", system error " << c.system_error;
+    }
+}
+
+// From the file's side, as open_input meets it.
+TEST(open_input, says_why_it_cannot_open) {
+    const std::filesystem::path folder = fresh_test_folder("input_file");
+    const std::string text = (folder / "notes.txt").string();
+    write_file(text, "text\n");
+    open_failure why = open_failure::out_of_memory;
+    std::FILE* in = open_input(text.c_str(), why);
+    EXPECT_NE(in, nullptr);
+    if (in != nullptr) {
+        std::fclose(in);
+    }
+    for (const std::string& name : {(folder / "missing.txt").string(), folder.string(),
+                                    (folder / "notes.txt" / "below").string()}) {
+        why = open_failure::out_of_memory;
+        EXPECT_EQ(open_input(name.c_str(), why), nullptr) << name;
+        EXPECT_EQ(why, open_failure::the_file) << name;
+    }
+#ifndef _WIN32
+    // No file can be opened any more: the limit on open files set to those
+    // open now.
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    const int next = dup(0);
+    ASSERT_NE(next, -1);
+    close(next);
+    struct rlimit limit = before;
+    limit.rlim_cur = static_cast<rlim_t>(next);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    why = open_failure::the_file;
+    in = open_input(text.c_str(), why);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+    EXPECT_EQ(in, nullptr);
+    EXPECT_EQ(why, open_failure::too_many_open_files);
+    if (in != nullptr) {
+        std::fclose(in);
+    }
+#endif
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
