@@ -1,12 +1,15 @@
-// The filter core over in-memory text of each kind, beside memcpy of the same
+// The filter over in-memory text of each kind, beside memcpy of the same
 // buffer, a scan that only finds the bytes the filter looks for (the
 // yardstick: what one processor core does with the same bytes) and the
 // plain model of the rule, in bytes per second, and the CR LF filter over
 // the same text with CR LF line breaks, beside memcpy and the scan of those
-// bytes. UNBRACE_BENCH_MIB sets the size (default 64).
+// bytes: strip and strip_crlf by the core the run chooses, strip/CORE and
+// strip_crlf/CORE by each core of the table the processor has.
+// UNBRACE_BENCH_MIB sets the size (default 64).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,6 +20,7 @@
 #endif
 
 #include "bench_inputs.h"
+#include "cores.h"
 #include "reference_strip.h"
 #include "strip_filter.h"
 
@@ -54,10 +58,13 @@ const std::string& crlf_input_of(bench_input kind) {
     return crlf;
 }
 
-// strip_block over the text, or with crlf strip_crlf_block over its CR LF
-// form, a block at a time.
+using block_filter = std::size_t (*)(strip_state& state, const char* in, std::size_t size,
+                                     char* out);
+
+// A strip_block over the text, or with crlf a strip_crlf_block over its CR
+// LF form, a block at a time.
 template <bool crlf>
-void strip_text(benchmark::State& state, bench_input kind) {
+void strip_text(benchmark::State& state, bench_input kind, block_filter filter_block) {
     const std::string& input = crlf ? crlf_input_of(kind) : input_of(kind);
     std::vector<char> out(crlf ? 2 * block + 1 : block);
     for (auto _ : state) {
@@ -65,8 +72,7 @@ void strip_text(benchmark::State& state, bench_input kind) {
         std::size_t written = 0;
         for (std::size_t at = 0; at < input.size(); at += block) {
             const std::size_t size = std::min(block, input.size() - at);
-            written += crlf ? strip_crlf_block(filter, input.data() + at, size, out.data())
-                            : strip_block(filter, input.data() + at, size, out.data());
+            written += filter_block(filter, input.data() + at, size, out.data());
             benchmark::DoNotOptimize(out.data());
         }
         benchmark::DoNotOptimize(written);
@@ -75,11 +81,11 @@ void strip_text(benchmark::State& state, bench_input kind) {
 }
 
 void strip(benchmark::State& state, bench_input kind) {
-    strip_text<false>(state, kind);
+    strip_text<false>(state, kind, strip_block);
 }
 
 void strip_crlf(benchmark::State& state, bench_input kind) {
-    strip_text<true>(state, kind);
+    strip_text<true>(state, kind, strip_crlf_block);
 }
 
 // The rule written plainly, record by record: what the filter is measured
@@ -234,6 +240,48 @@ UNBRACE_BENCH_INPUT(one_line);
 UNBRACE_BENCH_INPUT(dense);
 UNBRACE_BENCH_INPUT(source);
 
+// strip and strip_crlf by each core the processor has, named after it.
+void register_each_core() {
+    const struct {
+        const char* name;
+        bench_input kind;
+    } inputs[] = {{"sparse", bench_input::sparse},
+                  {"one_line", bench_input::one_line},
+                  {"dense", bench_input::dense},
+                  {"source", bench_input::source}};
+    for (std::size_t i = 0; i < built_core_count; ++i) {
+        const filter_core& core = built_cores[i];
+        if (!core.fits()) {
+            std::fprintf(stderr, "the %s core is not timed: this processor lacks it\n", core.name);
+            continue;
+        }
+        for (const bool crlf : {false, true}) {
+            for (const auto& input : inputs) {
+                const std::string name =
+                    std::string(crlf ? "strip_crlf/" : "strip/") + core.name + "/" + input.name;
+                const bench_input kind = input.kind;
+                benchmark::RegisterBenchmark(name.c_str(), [&core, crlf,
+                                                            kind](benchmark::State& state) {
+                    if (crlf) {
+                        strip_text<true>(state, kind, core.strip_crlf_block);
+                    } else {
+                        strip_text<false>(state, kind, core.strip_block);
+                    }
+                })->Unit(benchmark::kMillisecond);
+            }
+        }
+    }
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    register_each_core();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

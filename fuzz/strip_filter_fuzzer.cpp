@@ -1,24 +1,27 @@
 // libFuzzer target for the filter. The first 8 bytes of the data choose how
-// the rest is cut into blocks; the rest is the text. The output must be the
-// same in those blocks, in one block, and by the plain model of the rule,
-// for text of line feeds and for CR LF text.
+// the rest is cut into blocks; the rest is the text. Every core the
+// processor has must give the output of the plain model of the rule, byte
+// for byte, in those blocks and in one block, for text of line feeds and
+// for CR LF text.
 // Every block and its output get a heap buffer of exactly their size, so the
 // address sanitizer sees any read or write past them.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "cores.h"
 #include "reference_strip.h"
 #include "strip_filter.h"
 
 namespace {
 
 // cuts == 0 asks for one block.
-std::string strip_in_exact_buffers(const std::uint8_t* text, std::size_t size, std::uint64_t cuts,
-                                   bool crlf) {
+std::string strip_in_exact_buffers(const filter_core& core, const std::uint8_t* text,
+                                   std::size_t size, std::uint64_t cuts, bool crlf) {
     strip_state state;
     std::string output;
     for (std::size_t at = 0; at < size;) {
@@ -31,8 +34,8 @@ std::string strip_in_exact_buffers(const std::uint8_t* text, std::size_t size, s
         const std::size_t n = want < size - at ? want : size - at;
         std::vector<char> in(text + at, text + at + n);
         std::vector<char> out(crlf ? 2 * n + 1 : n);
-        output.append(out.data(), crlf ? strip_crlf_block(state, in.data(), n, out.data())
-                                       : strip_block(state, in.data(), n, out.data()));
+        output.append(out.data(), crlf ? core.strip_crlf_block(state, in.data(), n, out.data())
+                                       : core.strip_block(state, in.data(), n, out.data()));
         at += n;
     }
     std::vector<char> last(crlf ? 3 : 1);
@@ -42,6 +45,15 @@ std::string strip_in_exact_buffers(const std::uint8_t* text, std::size_t size, s
 }
 
 } // namespace
+
+// Says which cores run, and which this processor lacks.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    for (std::size_t i = 0; i < built_core_count; ++i) {
+        std::fprintf(stderr, "strip_filter_fuzzer: the %s core %s\n", built_cores[i].name,
+                     built_cores[i].fits() ? "runs" : "is skipped: this processor lacks it");
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::uint64_t cuts = 1;
@@ -54,9 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(text), text_size);
     for (const bool crlf : {false, true}) {
         const std::string model = crlf ? reference_strip_crlf(bytes) : reference_strip(bytes);
-        if (strip_in_exact_buffers(text, text_size, 0, crlf) != model ||
-            strip_in_exact_buffers(text, text_size, cuts, crlf) != model) {
-            std::abort();
+        for (std::size_t i = 0; i < built_core_count; ++i) {
+            const filter_core& core = built_cores[i];
+            if (core.fits() &&
+                (strip_in_exact_buffers(core, text, text_size, 0, crlf) != model ||
+                 strip_in_exact_buffers(core, text, text_size, cuts, crlf) != model)) {
+                std::abort();
+            }
         }
     }
     return 0;

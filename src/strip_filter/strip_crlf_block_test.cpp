@@ -6,23 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "filter_cores.h"
 #include "reference_strip.h"
 
 using namespace std::string_literals;
 
 namespace {
 
-// Runs the CR LF filter over input cut into blocks of block bytes, each
-// output into a buffer of exactly the room it is promised, so that the
+// Runs a core's CR LF filter over input cut into blocks of block bytes,
+// each output into a buffer of exactly the room it is promised, so that the
 // address sanitizer sees a write past it.
-std::string strip_crlf_in_blocks(const std::string& input, std::size_t block) {
+std::string strip_crlf_in_blocks(const filter_core& core, const std::string& input,
+                                 std::size_t block) {
     strip_state state;
     std::string output;
     for (std::size_t at = 0; at < input.size(); at += block) {
         const std::size_t size = std::min(block, input.size() - at);
         const std::vector<char> in(input.begin() + at, input.begin() + at + size);
         std::vector<char> out(2 * size + 1);
-        output.append(out.data(), strip_crlf_block(state, in.data(), size, out.data()));
+        output.append(out.data(), core.strip_crlf_block(state, in.data(), size, out.data()));
     }
     std::vector<char> out(3);
     output.append(out.data(), strip_crlf_end(state, out.data()));
@@ -56,21 +58,23 @@ const crlf_case crlf_cases[] = {
     {"cr_lf_after_a_close", "{x}\r\n{y}\n", "\r\n\r\n\r\n"},
 };
 
-class strip_crlf_table : public testing::TestWithParam<crlf_case> {};
+// Each case by each core.
+class strip_crlf_table : public for_each_core<std::tuple<filter_core, crlf_case>> {};
 
 TEST_P(strip_crlf_table, gives_what_the_text_stream_way_gives) {
-    const crlf_case& c = GetParam();
+    const crlf_case& c = std::get<1>(GetParam());
     EXPECT_EQ(reference_strip_crlf(c.input), c.expected) << "the model disagrees with the table";
     for (const std::size_t block :
          {std::size_t{1} << 20, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
-        EXPECT_EQ(strip_crlf_in_blocks(c.input, block), c.expected) << "block size " << block;
+        EXPECT_EQ(strip_crlf_in_blocks(core(), c.input, block), c.expected)
+            << "block size " << block;
     }
 }
 
 // Each case at every place across two pieces of 64, with CR LF lines
 // around it long enough for the wide paths to take them.
 TEST_P(strip_crlf_table, gives_the_same_wherever_it_stands_in_a_piece) {
-    const crlf_case& c = GetParam();
+    const crlf_case& c = std::get<1>(GetParam());
     for (std::size_t offset = 0; offset <= 130; ++offset) {
         std::string before;
         for (std::size_t i = 0; i < offset; ++i) {
@@ -80,20 +84,30 @@ TEST_P(strip_crlf_table, gives_the_same_wherever_it_stands_in_a_piece) {
             before + c.input + std::string(100, 'y') + "\r\n" + std::string(200, 'z');
         const std::string expected = reference_strip_crlf(input);
         for (const std::size_t block : {std::size_t{1} << 20, std::size_t{129}, std::size_t{200}}) {
-            ASSERT_EQ(strip_crlf_in_blocks(input, block), expected)
+            ASSERT_EQ(strip_crlf_in_blocks(core(), input, block), expected)
                 << "offset " << offset << " block " << block;
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, strip_crlf_table, testing::ValuesIn(crlf_cases),
+INSTANTIATE_TEST_SUITE_P(cases, strip_crlf_table,
+                         testing::Combine(every_core(), testing::ValuesIn(crlf_cases)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
+// The rest by each core.
+class strip_crlf_block_core : public for_each_core<filter_core> {};
+
+INSTANTIATE_TEST_SUITE_P(cores, strip_crlf_block_core, every_core(),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Each pattern repeated over several pieces and started at every place of
 // a piece: line breaks of both kinds kept and dropped among kept runs, so
 // that CR LF pairs straddle pieces, and lone LFs fall where a CR must be
 // added on every path.
-TEST(strip_crlf_block, keeps_line_breaks_exact_at_every_place) {
+TEST_P(strip_crlf_block_core, keeps_line_breaks_exact_at_every_place) {
     const std::string patterns[] = {
         "text\r\n",              // plain CR LF lines
         "text\n",                // lone LFs, each given its CR
@@ -112,7 +126,7 @@ TEST(strip_crlf_block, keeps_line_breaks_exact_at_every_place) {
             const std::string expected = reference_strip_crlf(input);
             for (const std::size_t block :
                  {std::size_t{1} << 20, std::size_t{200}, std::size_t{131}}) {
-                ASSERT_EQ(strip_crlf_in_blocks(input, block), expected)
+                ASSERT_EQ(strip_crlf_in_blocks(core(), input, block), expected)
                     << "pattern " << pattern << " offset " << offset << " block " << block;
             }
         }
@@ -122,7 +136,7 @@ TEST(strip_crlf_block, keeps_line_breaks_exact_at_every_place) {
 // Random text heavy in CR, LF, CR CR LF, braces and NULs, with long plain
 // runs so that pieces take every path, checked against the model wherever
 // the blocks are cut.
-TEST(strip_crlf_block, agrees_with_the_model_on_random_text) {
+TEST_P(strip_crlf_block_core, agrees_with_the_model_on_random_text) {
     std::mt19937 random(20261223);
     const std::string fillers[] = {"a",
                                    "bc",
@@ -147,7 +161,7 @@ TEST(strip_crlf_block, agrees_with_the_model_on_random_text) {
         const std::string expected = reference_strip_crlf(input);
         for (const std::size_t block : {std::size_t{1} << 16, std::size_t{1 + random() % 40},
                                         std::size_t{127 + random() % 300}}) {
-            ASSERT_EQ(strip_crlf_in_blocks(input, block), expected)
+            ASSERT_EQ(strip_crlf_in_blocks(core(), input, block), expected)
                 << "round " << round << " block " << block;
         }
     }

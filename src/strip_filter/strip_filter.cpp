@@ -6,36 +6,12 @@
 
 #include "cores.h"
 
-#if UNBRACE_AVX2_DISPATCH
-namespace {
-
-// The AVX2 core where the processor has what it needs.
-bool avx2_core_fits() {
-    // Every processor with AVX2 so far has these too, but ask all the same.
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("pclmul") &&
-           __builtin_cpu_supports("popcnt");
-}
-
-} // namespace
-#endif
-
 std::size_t strip_block(strip_state& state, const char* in, std::size_t size, char* out) {
-#if UNBRACE_AVX2_DISPATCH
-    if (avx2_core_fits()) {
-        return avx2::strip_block(state, in, size, out);
-    }
-#endif
-    return UNBRACE_BASELINE_CORE::strip_block(state, in, size, out);
+    return chosen_core().strip_block(state, in, size, out);
 }
 
 std::size_t strip_crlf_block(strip_state& state, const char* in, std::size_t size, char* out) {
-#if UNBRACE_AVX2_DISPATCH
-    if (avx2_core_fits()) {
-        return avx2::strip_crlf_block(state, in, size, out);
-    }
-#endif
-    return UNBRACE_BASELINE_CORE::strip_crlf_block(state, in, size, out);
+    return chosen_core().strip_crlf_block(state, in, size, out);
 }
 
 std::size_t strip_end(const strip_state& state, char* out) {
@@ -129,6 +105,7 @@ strip_result strip_braces(const text_streams& streams, line_breaks breaks) {
     }
     char* const in_block = page_aligned(blocks.get());
     char* const out_block = in_block + block_size;
+    const filter_core& core = chosen_core();
     strip_state state;
     for (;;) {
         bool failed = false;
@@ -139,8 +116,8 @@ strip_result strip_braces(const text_streams& streams, line_breaks breaks) {
         if (got == 0) {
             break;
         }
-        const std::size_t made = crlf ? strip_crlf_block(state, in_block, got, out_block)
-                                      : strip_block(state, in_block, got, out_block);
+        const std::size_t made = crlf ? core.strip_crlf_block(state, in_block, got, out_block)
+                                      : core.strip_block(state, in_block, got, out_block);
         if (!streams.write(streams.context, out_block, made)) {
             return strip_result::write_failed;
         }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "filter_cores.h"
 #include "reference_strip.h"
 #include "test_files.h"
 
@@ -15,14 +16,14 @@ using namespace std::string_literals;
 
 namespace {
 
-// Runs the block filter over input cut into pieces of block bytes.
-std::string strip_in_blocks(const std::string& input, std::size_t block) {
+// Runs a core's block filter over input cut into pieces of block bytes.
+std::string strip_in_blocks(const filter_core& core, const std::string& input, std::size_t block) {
     strip_state state;
     std::string output;
     std::vector<char> out(block + 1);
     for (std::size_t at = 0; at < input.size(); at += block) {
         const std::size_t size = std::min(block, input.size() - at);
-        output.append(out.data(), strip_block(state, input.data() + at, size, out.data()));
+        output.append(out.data(), core.strip_block(state, input.data() + at, size, out.data()));
     }
     output.append(out.data(), strip_end(state, out.data()));
     return output;
@@ -70,14 +71,15 @@ const strip_case strip_cases[] = {
      "\n" + std::string(80, 'k') + "\nz\n"},
 };
 
-class strip_table : public testing::TestWithParam<strip_case> {};
+// Each case by each core.
+class strip_table : public for_each_core<std::tuple<filter_core, strip_case>> {};
 
 TEST_P(strip_table, gives_the_same_output_in_one_block_and_in_tiny_blocks) {
-    const strip_case& c = GetParam();
+    const strip_case& c = std::get<1>(GetParam());
     EXPECT_EQ(reference_strip(c.input), c.expected) << "the model disagrees with the table";
     for (const std::size_t block :
          {std::size_t{1} << 20, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
-        EXPECT_EQ(strip_in_blocks(c.input, block), c.expected) << "block size " << block;
+        EXPECT_EQ(strip_in_blocks(core(), c.input, block), c.expected) << "block size " << block;
     }
 }
 
@@ -85,25 +87,35 @@ TEST_P(strip_table, gives_the_same_output_in_one_block_and_in_tiny_blocks) {
 // so each case is also run shifted across two pieces, with plain text after
 // it long enough for those paths to take it.
 TEST_P(strip_table, gives_the_same_output_wherever_it_stands_in_a_piece) {
-    const strip_case& c = GetParam();
+    const strip_case& c = std::get<1>(GetParam());
     for (std::size_t offset = 0; offset <= 130; ++offset) {
         const std::string input = std::string(offset, 'x') + c.input + std::string(300, 'y');
         const std::string expected = reference_strip(input);
         for (const std::size_t block : {std::size_t{1} << 20, std::size_t{129}, std::size_t{200}}) {
-            ASSERT_EQ(strip_in_blocks(input, block), expected)
+            ASSERT_EQ(strip_in_blocks(core(), input, block), expected)
                 << "offset " << offset << " block " << block;
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, strip_table, testing::ValuesIn(strip_cases),
+INSTANTIATE_TEST_SUITE_P(cases, strip_table,
+                         testing::Combine(every_core(), testing::ValuesIn(strip_cases)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
+// The rest by each core.
+class strip_block_core : public for_each_core<filter_core> {};
+
+INSTANTIATE_TEST_SUITE_P(cores, strip_block_core, every_core(),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Pieces with many kept runs are compacted sixteen bytes to a store, each
 // half of eight by a table of its own; each pattern, repeated past several
 // pieces and started at every place of a piece, puts kept runs at every
 // position of a half.
-TEST(strip_block, keeps_fragmented_pieces_exact) {
+TEST_P(strip_block_core, keeps_fragmented_pieces_exact) {
     const std::string patterns[] = {
         "k{}",                                 // one kept, two dropped
         "kk{x}",                               // two kept, three dropped
@@ -123,7 +135,7 @@ TEST(strip_block, keeps_fragmented_pieces_exact) {
             const std::string input = std::string(offset, 'o') + body + "tail\n";
             const std::string expected = reference_strip(input);
             for (const std::size_t block : {std::size_t{1} << 20, std::size_t{200}}) {
-                ASSERT_EQ(strip_in_blocks(input, block), expected)
+                ASSERT_EQ(strip_in_blocks(core(), input, block), expected)
                     << "pattern " << pattern << " offset " << offset << " block " << block;
             }
         }
@@ -132,7 +144,7 @@ TEST(strip_block, keeps_fragmented_pieces_exact) {
 
 // Random text over the bytes that matter, checked against the model at
 // random block sizes, finds the state mix-ups a table misses.
-TEST(strip_block, agrees_with_the_model_on_random_text) {
+TEST_P(strip_block_core, agrees_with_the_model_on_random_text) {
     std::mt19937 random(20261222);
     const char alphabet[] = {'a', 'b', '{', '}', '\n', '\0', '\r'};
     for (int round = 0; round < 2000; ++round) {
@@ -141,14 +153,14 @@ TEST(strip_block, agrees_with_the_model_on_random_text) {
             c = alphabet[random() % sizeof alphabet];
         }
         const std::size_t block = 1 + random() % 40;
-        ASSERT_EQ(strip_in_blocks(input, block), reference_strip(input))
+        ASSERT_EQ(strip_in_blocks(core(), input, block), reference_strip(input))
             << "round " << round << " block " << block;
     }
 }
 
 // Longer random text, with runs of plain bytes between the specials so that
 // pieces take every path: plain, simple spans, and byte by byte.
-TEST(strip_block, agrees_with_the_model_on_long_random_text) {
+TEST_P(strip_block_core, agrees_with_the_model_on_long_random_text) {
     std::mt19937 random(42);
     const std::string fillers[] = {"a",   "bc",
                                    "{",   "}",
@@ -167,13 +179,13 @@ TEST(strip_block, agrees_with_the_model_on_long_random_text) {
         const std::string expected = reference_strip(input);
         for (const std::size_t block :
              {std::size_t{1} << 16, std::size_t{128}, std::size_t{127 + random() % 300}}) {
-            ASSERT_EQ(strip_in_blocks(input, block), expected)
+            ASSERT_EQ(strip_in_blocks(core(), input, block), expected)
                 << "round " << round << " block " << block;
         }
     }
 }
 
-TEST(strip_block, deep_and_negative_depths_cross_pieces) {
+TEST_P(strip_block_core, deep_and_negative_depths_cross_pieces) {
     const std::string deep = std::string(300, '{') + std::string(200, 'h') + std::string(299, '}') +
                              "still hidden\n" + "}shown\n" + std::string(200, 's');
     const std::string negative = std::string(1, 'a') + std::string(150, '}') +
@@ -181,8 +193,8 @@ TEST(strip_block, deep_and_negative_depths_cross_pieces) {
                                  std::string(200, 't');
     for (const std::string& input : {deep, negative}) {
         const std::string expected = reference_strip(input);
-        EXPECT_EQ(strip_in_blocks(input, 1 << 16), expected);
-        EXPECT_EQ(strip_in_blocks(input, 131), expected);
+        EXPECT_EQ(strip_in_blocks(core(), input, 1 << 16), expected);
+        EXPECT_EQ(strip_in_blocks(core(), input, 131), expected);
     }
     // The first line began outside, so it keeps its line break.
     EXPECT_EQ(reference_strip(deep), "\nshown\n" + std::string(200, 's') + "\n");
@@ -190,7 +202,7 @@ TEST(strip_block, deep_and_negative_depths_cross_pieces) {
 
 // Depths whose low 32 bits are zero: a path that kept depth in fewer bits
 // would take them for depth 0 and write what is hidden.
-TEST(strip_block, keeps_depth_in_64_bits) {
+TEST_P(strip_block_core, keeps_depth_in_64_bits) {
     const std::string text = std::string(200, 'h') + "{a}\n}b{c\n" + std::string(200, 'h');
     for (const std::int64_t depth : {std::int64_t{1} << 32, -(std::int64_t{1} << 32)}) {
         for (const std::size_t block : {std::size_t{1} << 16, std::size_t{1}, std::size_t{130}}) {
@@ -201,7 +213,7 @@ TEST(strip_block, keeps_depth_in_64_bits) {
             std::size_t written = 0;
             for (std::size_t at = 0; at < text.size(); at += block) {
                 const std::size_t size = std::min(block, text.size() - at);
-                written += strip_block(state, text.data() + at, size, out.data());
+                written += core().strip_block(state, text.data() + at, size, out.data());
             }
             EXPECT_EQ(written, 0u) << "depth " << depth << " block " << block;
             EXPECT_EQ(state.depth, depth) << "block " << block;
@@ -209,7 +221,7 @@ TEST(strip_block, keeps_depth_in_64_bits) {
     }
 }
 
-TEST(strip_block, a_long_line_is_handled_whole) {
+TEST_P(strip_block_core, a_long_line_is_handled_whole) {
     std::string line;
     for (int i = 0; i < 100000; ++i) {
         line += "word{note}";
@@ -220,8 +232,21 @@ TEST(strip_block, a_long_line_is_handled_whole) {
         expected.replace(i * 4, 4, "word");
     }
     expected += "\ntail\n";
-    EXPECT_EQ(strip_in_blocks(line, 1 << 16), expected);
-    EXPECT_EQ(strip_in_blocks(line, 4093), expected);
+    EXPECT_EQ(strip_in_blocks(core(), line, 1 << 16), expected);
+    EXPECT_EQ(strip_in_blocks(core(), line, 4093), expected);
+}
+
+// A run takes the best core the processor has: the first of the table that
+// fits, the baseline at its end fitting any.
+TEST(chosen_core, is_the_first_of_the_table_that_fits) {
+    ASSERT_GT(built_core_count, 0u);
+    const filter_core& baseline = built_cores[built_core_count - 1];
+    EXPECT_TRUE(baseline.fits()) << baseline.name;
+    const filter_core* first = &baseline;
+    for (std::size_t i = built_core_count - 1; i-- > 0;) {
+        first = built_cores[i].fits() ? &built_cores[i] : first;
+    }
+    EXPECT_EQ(&chosen_core(), first) << "chose " << chosen_core().name << ", not " << first->name;
 }
 
 // Streams for strip_braces: a temporary file holding text, read back whole.

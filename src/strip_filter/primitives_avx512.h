@@ -1,0 +1,79 @@
+// The AVX-512 core's primitives, a whole piece of 64 bytes to a register:
+// compares give the masks straight into mask registers, and vpcompressb
+// (VBMI2) gathers a piece's kept bytes in one instruction, however many
+// runs they make. BMI, BMI2, PCLMUL and POPCNT as for AVX2.
+#pragma once
+
+#include <cstdint>
+
+#include <immintrin.h>
+
+#include "bit_ops.h"
+#include "piece.h"
+
+namespace UNBRACE_CORE {
+namespace {
+
+inline __m512i load_piece(const char* p) {
+    return _mm512_loadu_si512(p);
+}
+
+inline void store_piece(char* p, __m512i v) {
+    _mm512_storeu_si512(p, v);
+}
+
+inline std::uint64_t bytes_equal(__m512i v, char c) {
+    return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c));
+}
+
+inline std::uint64_t braces_of(__m512i v) {
+    return bytes_equal(v, '{') | bytes_equal(v, '}');
+}
+
+inline piece_masks masks_of_piece(const char* p) {
+    const __m512i v = load_piece(p);
+    const std::uint64_t closes = bytes_equal(v, '}');
+    return piece_masks{bytes_equal(v, '{') | closes, closes, bytes_equal(v, '\n'),
+                       _mm512_testn_epi8_mask(v, v)};
+}
+
+// The copy is made whatever the bytes: a store costs less than a branch.
+template <bool crlf>
+inline bool copy_plain_piece(const char* p, char* out) {
+    const __m512i v = load_piece(p);
+    store_piece(out, v);
+    std::uint64_t odd = braces_of(v) | _mm512_testn_epi8_mask(v, v);
+    if (crlf) {
+        // The line feeds with no CR just before.
+        odd |= _mm512_mask_cmpneq_epi8_mask(bytes_equal(v, '\n'), load_piece(p - 1),
+                                            _mm512_set1_epi8('\r'));
+    }
+    return odd == 0;
+}
+
+inline std::uint64_t mask_of_byte(const char* p, char c) {
+    return bytes_equal(load_piece(p), c);
+}
+
+// One copy of 64 whatever n: a fixed length leaves no branch to guess wrong.
+inline void copy_run(char* out, const char* src, unsigned) {
+    store_piece(out, load_piece(src));
+}
+
+// Carry-less multiplication by all ones is exactly the prefix XOR.
+inline std::uint64_t prefix_xor(std::uint64_t x) {
+    const __m128i product =
+        _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(x)), _mm_set1_epi8(-1), 0);
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+}
+
+// The kept bytes gathered in a register and stored whole, whatever the
+// runs: storing the compressed bytes straight to memory (vpcompressb to
+// memory) is many times slower on some processors (AMD Zen 4).
+inline char* move_kept(const char* p, std::uint64_t keep, std::uint64_t, char* o) {
+    store_piece(o, _mm512_maskz_compress_epi8(keep, load_piece(p)));
+    return o + __builtin_popcountll(keep);
+}
+
+} // namespace
+} // namespace UNBRACE_CORE
