@@ -375,23 +375,97 @@ TEST_F(front_end, runs_within_small_stack_and_memory_limits) {
     EXPECT_EQ(small_stack.status, 0);
     EXPECT_EQ(small_stack.console, "Output file is n.strip\n");
     EXPECT_EQ(read_file("n.strip"), std::string(1 << 20, 'x') + "\n\n");
-    // Under tighter and tighter address-space limits: the output, or a
-    // message and status 2, or no start at all; never a crash or a
-    // leftover.
-    for (const int kib : {8192, 6144, 5760, 5120, 4608, 4096, 3072}) {
+    // Under every address-space limit, stepped finely from where the
+    // dynamic loader cannot start it to where it has room to spare (where
+    // memory runs out differs between releases and C libraries), the run
+    // ends in one of three ways: the output written; a message and status
+    // 2, the earlier output kept; or no start at all (the loader's 127).
+    // Never an abort, a word on standard error from unbrace itself, a "No
+    // File" for a file that is there, a wrong output or a leftover. Each
+    // outcome is met on the way.
+    const std::string stripped = std::string(1 << 20, 'x') + "\n\n";
+    const fs::path errors = root / "io" / "stderr";
+    const std::string memory = "Not enough memory to strip n.txt\n";
+    std::string bands; // the outcomes met, by limit, for the failure message
+    std::string last_outcome;
+    bool written = false;
+    bool said = false;
+    bool not_started = false;
+    for (int kib = 3000; kib <= 12000; kib += 16) {
         write_file("n.strip", "earlier\n");
-        const run_result r = run({"n.txt"}, "", {.address_space_kib = kib});
+        const run_result r =
+            run({"n.txt"}, "", {.address_space_kib = kib, .errors_to = errors.string()});
         const std::string what = "ulimit -v " + std::to_string(kib);
+        const std::string error_text = read_file(errors);
+        std::string outcome = "something else";
         if (r.status == 0) {
+            outcome = "written";
+            written = true;
             EXPECT_EQ(r.console, "Output file is n.strip\n") << what;
-            EXPECT_EQ(read_file("n.strip"), std::string(1 << 20, 'x') + "\n\n") << what;
+            EXPECT_EQ(read_file("n.strip"), stripped) << what;
+            EXPECT_EQ(error_text, "") << what;
+        } else if (r.status == 2) {
+            outcome = "not enough memory";
+            said = true;
+            EXPECT_TRUE(r.console == memory || r.console == "Output file is n.strip\n" + memory)
+                << what << ": said " << r.console;
+            EXPECT_EQ(read_file("n.strip"), "earlier\n") << what;
+            EXPECT_EQ(error_text, "") << what;
+        } else if (r.status == 127 && r.console.empty()) {
+            outcome = "not started";
+            not_started = true;
+            EXPECT_EQ(read_file("n.strip"), "earlier\n") << what;
         } else {
-            EXPECT_TRUE(r.status == 2 || (r.status == 127 && r.console.empty()))
+            ADD_FAILURE() << what << ": status " << r.status << ", said " << r.console
+                          << ", and on standard error " << error_text;
+        }
+        if (outcome != last_outcome) {
+            bands += " " + std::to_string(kib) + ": " + outcome + ";";
+            last_outcome = outcome;
+        }
+        EXPECT_EQ(work_listing(), (std::vector<std::string>{"n.strip", "n.txt"})) << what;
+        if (written && kib >= 9000) {
+            break; // room to spare from here on
+        }
+    }
+    EXPECT_TRUE(written && said && not_started) << "outcomes by limit, in KiB:" << bands;
+}
+
+// A run that cannot open one more file says so, whichever it was opening,
+// and leaves the earlier output as it was: under every limit on open files
+// from where the loader cannot start it to where it has all it needs.
+TEST_F(front_end, says_when_no_more_files_can_be_open) {
+    if (std::getenv("UNBRACE_TEST_WRAPPER") != nullptr) {
+        GTEST_SKIP() << "the wrapper needs files of its own";
+    }
+    write_file("n.txt", "a{b}\n");
+    const fs::path errors = root / "io" / "stderr";
+    bool written = false;
+    bool said = false;
+    for (int files = 1; files <= 32; ++files) {
+        write_file("n.strip", "earlier\n");
+        const run_result r =
+            run({"n.txt"}, "", {.open_files = files, .errors_to = errors.string()});
+        const std::string what = "ulimit -n " + std::to_string(files);
+        if (r.status == 0) {
+            written = true;
+            EXPECT_EQ(r.console, "Output file is n.strip\n") << what;
+            EXPECT_EQ(read_file("n.strip"), "a\n\n") << what;
+            EXPECT_EQ(read_file(errors), "") << what;
+        } else if (r.status == 2) {
+            said = true;
+            EXPECT_EQ(r.console, "Output file is n.strip\nToo many open files to strip n.txt\n")
+                << what;
+            EXPECT_EQ(read_file("n.strip"), "earlier\n") << what;
+            EXPECT_EQ(read_file(errors), "") << what;
+        } else {
+            EXPECT_TRUE(r.status == 127 && r.console.empty())
                 << what << ": status " << r.status << ", said " << r.console;
             EXPECT_EQ(read_file("n.strip"), "earlier\n") << what;
         }
         EXPECT_EQ(work_listing(), (std::vector<std::string>{"n.strip", "n.txt"})) << what;
     }
+    EXPECT_TRUE(written && said);
 }
 
 TEST_F(front_end, writes_every_name_the_file_system_holds) {

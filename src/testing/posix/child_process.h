@@ -1,8 +1,9 @@
 // Starting a program on POSIX, no shell between: posix_spawn, its standard
 // input and output set by file actions. posix_spawn rather than fork: a
 // forked child of a test run under qemu-user may spin before it gets to exec.
-// Only a stack or address-space limit, which would starve the spawn itself
-// in the test's process, is set in a forked child.
+// Only a stack, address-space or open-files limit, which would starve the
+// spawn itself in the test's process, and a standard error of its own are
+// set in a forked child.
 #pragma once
 
 #include <cerrno>
@@ -93,6 +94,19 @@ inline void set_limit(int resource, rlim_t value) {
     if (::dup2(in_fd, 0) == -1 || ::dup2(out_fd, 1) == -1) {
         ::_exit(126);
     }
+    if (!how.errors_to.empty()) {
+        const int errors = ::open(how.errors_to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (errors == -1 || ::dup2(errors, 2) == -1) {
+            ::_exit(126);
+        }
+        if (errors != 2) {
+            ::close(errors);
+        }
+    }
+    // Last: every descriptor above is had by now.
+    if (how.open_files > 0) {
+        set_limit(RLIMIT_NOFILE, static_cast<rlim_t>(how.open_files));
+    }
     ::execvp(argv[0], argv);
     ::_exit(127);
 }
@@ -157,7 +171,8 @@ inline pid_t start_program(const std::vector<std::string>& argv, int in_fd, int 
         ::setrlimit(RLIMIT_CORE, &core);
     }
     const sigset_t defaults = default_signals(how);
-    if (how.stack_kib == 0 && how.address_space_kib == 0) {
+    if (how.stack_kib == 0 && how.address_space_kib == 0 && how.open_files == 0 &&
+        how.errors_to.empty()) {
         return spawn(pointers.data(), in_fd, out_fd, how, defaults);
     }
     const pid_t pid = ::fork();
