@@ -1,5 +1,7 @@
 // Runs the built unbrace in a fresh folder and checks what a user sees: the
-// console text byte for byte, the exit status and the files left behind.
+// console text byte for byte, the exit status and the files left behind, on
+// every system. What only a POSIX system lets a test cause is in
+// posix/front_end_posix_test.cpp.
 #include <gtest/gtest.h>
 
 #include <chrono>
