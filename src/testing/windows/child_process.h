@@ -67,11 +67,13 @@ inline std::wstring command_line(const std::vector<std::string>& words) {
 // Starts how.before and argv, found as CreateProcessW finds a program, with
 // in and out (inheritable) as its standard input and output and the test's
 // standard error. Gives its process handle, or null when it could not start.
-// Limits, the umask and SIGPIPE are POSIX's: asked for here, it fails.
+// Limits, the umask, SIGPIPE and a standard error of its own are POSIX's:
+// asked for here, it fails.
 inline HANDLE start_program(const std::vector<std::string>& argv, HANDLE in, HANDLE out,
                             const start_options& how = {}) {
     if (how.stack_kib != 0 || how.address_space_kib != 0 || how.file_size_bytes != 0 ||
-        how.umask_bits != -1 || how.pipe_signal_ignored) {
+        how.open_files != 0 || !how.errors_to.empty() || how.umask_bits != -1 ||
+        how.pipe_signal_ignored) {
         return nullptr;
     }
     std::vector<std::string> words = how.before;
