@@ -38,6 +38,19 @@ inline std::uint64_t bits_from(std::uint64_t mask, unsigned i) {
     return i < 64 ? mask & (~std::uint64_t(0) << i) : 0;
 }
 
+// The number of bits set. Without POPCNT, GCC calls a library routine for
+// it; a few shifts and one multiplication cost less, and take no call.
+inline unsigned count_bits(std::uint64_t x) {
+#if defined(__POPCNT__) || defined(__aarch64__)
+    return static_cast<unsigned>(__builtin_popcountll(x));
+#else
+    x -= (x >> 1) & 0x5555555555555555u;
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<unsigned>((x * 0x0101010101010101u) >> 56);
+#endif
+}
+
 // Bit i of the result is the parity of bits 0 to i of x, by shifts; a core
 // with carry-less multiplication does it in one.
 inline std::uint64_t prefix_xor_by_shifts(std::uint64_t x) {

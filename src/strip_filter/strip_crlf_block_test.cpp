@@ -133,6 +133,39 @@ TEST_P(strip_crlf_block_core, keeps_line_breaks_exact_at_every_place) {
     }
 }
 
+// Spans and depths below 0 over many pieces, which the filter passes by
+// counting braces alone, with CR LF line breaks, lone LFs and CRs that are
+// text; each started at every place of a piece, so that a CR LF pair
+// falls across two pieces, and two blocks, on every path.
+TEST_P(strip_crlf_block_core, long_spans_keep_line_breaks_exact_at_every_place) {
+    std::string many_lines;
+    for (int i = 0; i < 30; ++i) {
+        many_lines += i % 3 == 0 ? "inner\n" : i % 3 == 1 ? "in\rner\r\n" : "inner line\r\n";
+    }
+    const std::string texts[] = {
+        "kept{" + many_lines + "}after\r\n",
+        // A line that kept text, then a span over pieces without a line break.
+        "line{" + std::string(300, 'h') + "\r\nstill}shown\r\n" + "line{" + std::string(300, 'h') +
+            "\nstill}shown\n",
+        "a{" + std::string(200, 'h') + '\0' + std::string(100, 'h') + "}\r\n" + many_lines +
+            "}b\r\n",
+        "ab" + std::string(1, '\0') + std::string(300, '{') + "\r\nc\r\n",
+        "a}}" + many_lines + "{" + std::string(100, 'h') + "{shown\r\n",
+        "{{{" + std::string(100, 'h') + "}" + many_lines + "}" + std::string(100, 'h') + "}k\r\n",
+    };
+    for (const std::string& text : texts) {
+        for (std::size_t offset = 0; offset < 64; ++offset) {
+            const std::string input = std::string(offset, 'o') + text + std::string(200, 't');
+            const std::string expected = reference_strip_crlf(input);
+            for (const std::size_t block :
+                 {std::size_t{1} << 20, std::size_t{131}, std::size_t{200}, std::size_t{1000}}) {
+                ASSERT_EQ(strip_crlf_in_blocks(core(), input, block), expected)
+                    << "text " << text.substr(0, 12) << " offset " << offset << " block " << block;
+            }
+        }
+    }
+}
+
 // Random text heavy in CR, LF, CR CR LF, braces and NULs, with long plain
 // runs so that pieces take every path, checked against the model wherever
 // the blocks are cut.

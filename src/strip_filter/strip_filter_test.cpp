@@ -200,6 +200,56 @@ TEST_P(strip_block_core, deep_and_negative_depths_cross_pieces) {
     EXPECT_EQ(reference_strip(deep), "\nshown\n" + std::string(200, 's') + "\n");
 }
 
+// Texts whose spans, depths below 0 and NUL-cut lines run over many
+// pieces, which the filter passes by counting braces alone, not byte by
+// byte; each started at every place of a piece, so that the braces that
+// bring depth back to 0, and the line feeds after them, fall at each end of
+// a piece.
+std::string repeated(const std::string& part, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += part;
+    }
+    return text;
+}
+
+const std::string long_span_texts[] = {
+    // A span over many lines, then over a long line that kept text before it.
+    "kept{" + repeated("inner line\n", 40) + "}after\n" + "line{" + std::string(300, 'h') +
+        "\nstill inside}shown\n",
+    // NULs inside a span: the '}' after one on its line does not count.
+    "a{" + std::string(300, 'h') + '\0' + std::string(100, 'h') + "}" + std::string(200, 'h') +
+        "\n" + std::string(300, 'i') + "\n}b\n",
+    // A NUL, then a long line whose braces do not count.
+    "ab" + std::string(1, '\0') + std::string(300, '{') + "}\nc{d}e\n",
+    // Depth 2 and 4, each piece holding fewer '}'s than the depth, then as
+    // many.
+    "{{" + std::string(130, 'h') + "}" + std::string(60, 'h') + "}k" + std::string(100, 'k'),
+    "{{{{" + repeated(std::string(60, 'h') + "}", 3) + std::string(60, 'h') + "}shown\n",
+    // Nested spans inside a span, none of them bringing depth to 0.
+    "{" + repeated(std::string(40, 'h') + "{n{m}o}\n", 12) + "}k\n",
+    // Below 0 over many pieces, across lines: one '{' a piece, too few to
+    // bring depth back until the third.
+    "a}}}" + repeated(std::string(50, 'h') + "\n", 5) + "{" + std::string(100, 'h') + "{" +
+        std::string(100, 'h') + "{shown\n" + std::string(100, 't'),
+    // Below 0 with '}'s driving it further down among the lines.
+    "a}" + repeated(std::string(70, 'h') + "}\n", 6) + repeated("{", 7) + "shown\n",
+};
+
+TEST_P(strip_block_core, long_spans_agree_with_the_model_at_every_place) {
+    for (const std::string& text : long_span_texts) {
+        for (std::size_t offset = 0; offset < 64; ++offset) {
+            const std::string input = std::string(offset, 'o') + text + std::string(200, 't');
+            const std::string expected = reference_strip(input);
+            for (const std::size_t block :
+                 {std::size_t{1} << 20, std::size_t{131}, std::size_t{200}, std::size_t{1000}}) {
+                ASSERT_EQ(strip_in_blocks(core(), input, block), expected)
+                    << "text " << text.substr(0, 12) << " offset " << offset << " block " << block;
+            }
+        }
+    }
+}
+
 // Depths whose low 32 bits are zero: a path that kept depth in fewer bits
 // would take them for depth 0 and write what is hidden.
 TEST_P(strip_block_core, keeps_depth_in_64_bits) {

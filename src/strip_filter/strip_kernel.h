@@ -203,49 +203,27 @@ char* strip_piece(strip_state& state, const char* p, const piece_masks& m, const
     return move_kept(p, keep, starts, o);
 }
 
-// Copies the pieces from p on that hold no brace and no NUL, and in CR LF
-// text no LF without its CR, as they stand, from before stop only, and
-// returns how many bytes it copied.
+// Whether a piece without NULs, its braces and its depth at the start
+// being such that it tests no byte at depth 0, leaves the output and the
+// line as they are: so where it ends no line that has kept something (a
+// line feed tested off depth 0 starts a line that has kept nothing, as one
+// already had). In CR LF text the CR of such a line's break may end the
+// piece, its LF in the next: the CR goes out too.
 template <bool crlf>
-std::size_t copy_plain_pieces(const char* p, const char* stop, char* o) {
-    const char* const from = p;
-    while (p < stop && copy_plain_piece<crlf>(p, o)) {
-        p += piece_size;
-        o += piece_size;
-    }
-    return static_cast<std::size_t>(p - from);
+bool line_goes_on(const strip_state& state, const char* p, const piece_masks& m) {
+    return !state.emit_line_break || (m.line_feeds == 0 && (!crlf || p[piece_size - 1] != '\r'));
 }
 
-// Filters pieces from p on through their masks, from before stop only, up
-// to and including the first that holds no brace or a NUL: where braces are
-// frequent, every piece holds one, and no time goes on trying the plain
-// copy.
-template <bool crlf>
-const char* strip_pieces(strip_state& state, const char* p, const char* stop, block_bounds block,
-                         char*& o) {
-    for (;;) {
-        const piece_masks m = masks_of_piece(p);
-        if (m.nuls != 0) {
-            o = strip_bytes<crlf>(state, p, piece_size, block, o);
-            return p + piece_size; // the caller skips the rest of the line
-        }
-        const crlf_masks b = crlf_masks_of<crlf>(p, m, block);
-        if (m.braces == 0 && state.depth == 0 && state.emit_line_break &&
-            (!crlf || (m.line_feeds & ~b.after_crs) == 0)) {
-            copy_run(o, p, piece_size);
-            o += piece_size;
-        } else {
-            std::uint64_t outside = 0;
-            if (!find_simple_spans(m, state.depth, outside)) {
-                outside = find_spans_brace_by_brace(m, state.depth);
-            }
-            o = strip_piece<crlf>(state, p, m, b, outside, o);
-        }
-        p += piece_size;
-        if (m.braces == 0 || p >= stop) {
-            return p;
-        }
+// Whether a piece's braces cannot bring depth back to 0: above 0 only '}'s
+// bring it down, below 0 only '{'s up. Then it moves depth by their counts.
+bool stays_off_zero(std::int64_t& depth, const piece_masks& m) {
+    const std::int64_t closes = count_bits(m.closes);
+    const std::int64_t opens = count_bits(m.braces) - closes;
+    if (depth > closes || -depth > opens) {
+        depth += opens - closes;
+        return true;
     }
+    return false;
 }
 
 // strip_block, and with crlf strip_crlf_block.
@@ -272,24 +250,45 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
     // their masks while two remain, up to stop.
     const char* const stop = size >= 2 * piece_size ? end - (2 * piece_size - 1) : in;
     while (p < stop) {
-        if (state.skipping_to_line_end) {
-            o = strip_bytes<crlf>(state, p, piece_size, block, o);
+        const piece_masks m = masks_of_piece(p);
+        if (state.skipping_to_line_end || m.nuls != 0) {
+            // After a NUL nothing counts until the line's end, so a piece
+            // that ends no line passes untouched.
+            if (!(state.skipping_to_line_end && m.line_feeds == 0 &&
+                  (!crlf || p[piece_size - 1] != '\r'))) {
+                o = strip_bytes<crlf>(state, p, piece_size, block, o);
+            }
             p += piece_size;
             continue;
         }
-        // Most text lies outside any span on lines that have written
-        // something: there only braces and NULs matter, and pieces go out as
-        // they stand until one holds either. (The CR LF test reads the byte
-        // before the piece, so not at the block's start.)
-        if (state.depth == 0 && state.emit_line_break && (!crlf || p != in)) {
-            const std::size_t copied = copy_plain_pieces<crlf>(p, stop, o);
-            p += copied;
-            o += copied;
-            if (p >= stop) {
-                break;
+        std::uint64_t outside = 0;
+        if (m.braces == 0) {
+            if (state.depth != 0 && line_goes_on<crlf>(state, p, m)) {
+                // Inside spans, most pieces: nothing to do.
+                p += piece_size;
+                continue;
             }
+            outside = state.depth == 0 ? ~std::uint64_t(0) : 0;
+        } else if (!find_simple_spans(m, state.depth, outside)) {
+            std::int64_t depth = state.depth;
+            if (stays_off_zero(depth, m) && line_goes_on<crlf>(state, p, m)) {
+                state.depth = depth;
+                p += piece_size;
+                continue;
+            }
+            outside = find_spans_brace_by_brace(m, state.depth);
         }
-        p = strip_pieces<crlf>(state, p, stop, block, o);
+        const crlf_masks b = crlf_masks_of<crlf>(p, m, block);
+        if (m.braces == 0 && state.depth == 0 && state.emit_line_break &&
+            (!crlf || (m.line_feeds & ~b.after_crs) == 0)) {
+            // Outside spans on a line that has kept something, a piece
+            // without braces goes out as it stands.
+            copy_run(o, p, piece_size);
+            o += piece_size;
+        } else {
+            o = strip_piece<crlf>(state, p, m, b, outside, o);
+        }
+        p += piece_size;
     }
     o = strip_bytes<crlf>(state, p, static_cast<std::size_t>(end - p), block, o);
     shared_state = state;
