@@ -249,7 +249,15 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
     // the input, or in CR LF text not past twice the input. So pieces go by
     // their masks while two remain, up to stop.
     const char* const stop = size >= 2 * piece_size ? end - (2 * piece_size - 1) : in;
+    // Where a piece's branches are hard to foretell (a piece in four or
+    // five holds braces, at random), each wrong guess throws away the loads
+    // begun past it, and the processor's own prefetching fell behind: text
+    // not yet in the cache streamed at two thirds of the speed. A page
+    // ahead is far enough (measured: sparse text 10.5 -> 14 GiB/s in
+    // memory; 512 bytes ahead was slower than none).
+    constexpr unsigned prefetch_ahead = 4096;
     while (p < stop) {
+        __builtin_prefetch(p + prefetch_ahead);
         const piece_masks m = masks_of_piece(p);
         if (state.skipping_to_line_end || m.nuls != 0) {
             // After a NUL nothing counts until the line's end, so a piece
