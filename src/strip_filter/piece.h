@@ -31,6 +31,12 @@ inline piece_masks masks_of_piece(const char* p);
 template <bool crlf>
 inline bool copy_plain_piece(const char* p, char* out);
 
+// Whether, outside spans on a line that has kept something, pieces are
+// first tried by copy_plain_piece, and found masks only where that fails:
+// for the cores whose masks cost many times that test (no movemask).
+// Elsewhere every piece's masks are found, once, and decide.
+// constexpr bool plain_copy_first;
+
 // The bits of the bytes of the piece at p that equal c.
 inline std::uint64_t mask_of_byte(const char* p, char c);
 

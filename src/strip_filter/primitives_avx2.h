@@ -14,6 +14,7 @@ namespace {
 
 using vector = __m256i;
 constexpr unsigned vector_size = 32;
+constexpr bool plain_copy_first = false;
 
 inline vector load(const char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const vector*>(p));

@@ -14,6 +14,8 @@
 namespace UNBRACE_CORE {
 namespace {
 
+constexpr bool plain_copy_first = false;
+
 inline __m512i load_piece(const char* p) {
     return _mm512_loadu_si512(p);
 }

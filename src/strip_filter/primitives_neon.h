@@ -14,6 +14,10 @@ namespace {
 using vector = uint8x16_t;
 constexpr unsigned vector_size = 16;
 
+// Without movemask, each mask of a piece costs four gathers of bits; the
+// plain test needs one.
+constexpr bool plain_copy_first = true;
+
 inline vector load(const char* p) {
     return vld1q_u8(reinterpret_cast<const std::uint8_t*>(p));
 }

@@ -11,6 +11,10 @@
 namespace UNBRACE_CORE {
 namespace {
 
+// Its masks take a loop over every byte, its plain test stops at the first
+// brace.
+constexpr bool plain_copy_first = true;
+
 inline piece_masks masks_of_piece(const char* p) {
     piece_masks m{0, 0, 0, 0};
     for (unsigned i = 0; i < piece_size; ++i) {

@@ -203,6 +203,19 @@ char* strip_piece(strip_state& state, const char* p, const piece_masks& m, const
     return move_kept(p, keep, starts, o);
 }
 
+// Copies the pieces from p on that hold no brace and no NUL, and in CR LF
+// text no LF without its CR, as they stand, from before stop only, and
+// returns how many bytes it copied.
+template <bool crlf>
+std::size_t copy_plain_pieces(const char* p, const char* stop, char* o) {
+    const char* const from = p;
+    while (p < stop && copy_plain_piece<crlf>(p, o)) {
+        p += piece_size;
+        o += piece_size;
+    }
+    return static_cast<std::size_t>(p - from);
+}
+
 // Whether a piece without NULs, its braces and its depth at the start
 // being such that it tests no byte at depth 0, leaves the output and the
 // line as they are: so where it ends no line that has kept something (a
@@ -256,9 +269,25 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
     // ahead is far enough (measured: sparse text 10.5 -> 14 GiB/s in
     // memory; 512 bytes ahead was slower than none).
     constexpr unsigned prefetch_ahead = 4096;
+    // With plain_copy_first: whether the piece before held no brace, so that
+    // plain pieces may follow (where braces are frequent, every piece holds
+    // one, and no time goes on trying the plain copy).
+    bool plain_may_follow = true;
     while (p < stop) {
+        // (The CR LF test reads the byte before the piece, so not at the
+        // block's start.)
+        if (plain_copy_first && plain_may_follow && !state.skipping_to_line_end &&
+            state.depth == 0 && state.emit_line_break && (!crlf || p != in)) {
+            const std::size_t copied = copy_plain_pieces<crlf>(p, stop, o);
+            p += copied;
+            o += copied;
+            if (p >= stop) {
+                break;
+            }
+        }
         __builtin_prefetch(p + prefetch_ahead);
         const piece_masks m = masks_of_piece(p);
+        plain_may_follow = m.braces == 0;
         if (state.skipping_to_line_end || m.nuls != 0) {
             // After a NUL nothing counts until the line's end, so a piece
             // that ends no line passes untouched.
