@@ -1,8 +1,8 @@
 // Stripping one open file into another as the system's text streams have
 // them. On Windows both are open in binary, the filter takes the CR LF
-// line breaks of a text stream itself, the text ending at a Ctrl-Z, and the
-// output is written from a thread of its own (windows/text_files.cpp);
-// elsewhere bytes pass as they are (posix/text_files.cpp).
+// line breaks of a text stream itself, the text ending at a Ctrl-Z
+// (windows/text_files.cpp); elsewhere bytes pass as they are
+// (posix/text_files.cpp).
 #pragma once
 
 #include <cstdio>

@@ -75,7 +75,7 @@ TEST(strip_text_file, gives_what_the_c_runtime_text_mode_gives) {
     for (int round = 0; round < 120; ++round) {
         std::string bytes;
         if (round % 40 == 39) {
-            // Several stages of the writer's, in order.
+            // Many blocks, in order.
             bytes = tricky_bytes(random, 3 * 1024 * 1024 + random() % 5000, false);
         } else if (round % 2 == 0) {
             bytes = tricky_bytes(random, random() % 3000, round % 6 == 0);
@@ -96,8 +96,8 @@ TEST(strip_text_file, gives_what_the_c_runtime_text_mode_gives) {
     std::filesystem::remove_all(folder);
 }
 
-// The writer thread's failures reach the caller: where one stage or more
-// has gone out before, and where all goes out at the end.
+// A failed write reaches the caller: the first block's, whether it is the
+// only one or more follow.
 TEST(strip_text_file, says_so_when_writing_fails) {
     const std::filesystem::path folder = fresh_test_folder("text_files");
     const std::string file = (folder / "in.txt").string();
