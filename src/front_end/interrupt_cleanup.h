@@ -1,7 +1,10 @@
 // Removing an unfinished file when the process is told to end: on POSIX
 // systems by any catchable signal whose default action ends a process, on
-// Windows by Ctrl-C, Ctrl-Break or the console closing. The process then
-// still ends as that signal or event would have ended it.
+// Windows by Ctrl-C, Ctrl-Break, the console closing, logoff or shutdown.
+// The process then still ends as that signal or event would have ended it.
+// On Windows the file is marked for deletion as it is made, which the
+// system honours however the process ends; the handler, in place from the
+// start, only ends the process with the event's status.
 #pragma once
 
 // Installs the handlers; called before any file to remove exists. On POSIX
@@ -17,9 +20,9 @@ void hold_interrupts();
 void release_interrupts();
 
 // From now until forget_on_interrupt, ending the process that way removes
-// the file called name first: on POSIX systems name is relative to the open
-// folder, on Windows it is the whole path and folder is unused. name must
-// stay valid until then.
+// the file called name, relative to the open folder, first; name must stay
+// valid until then. On Windows the file's mark does it, and these do
+// nothing.
 void remove_on_interrupt(int folder, const char* name);
 
 // The file has its final name, or is gone: nothing to remove any more.

@@ -4,7 +4,9 @@
 // earlier output or the new one whole. Where the system allows it (Linux,
 // O_TMPFILE), the new file has no name at all until then; elsewhere it is
 // NAME.unfinished-XXXXXX, or .unfinished-XXXXXX where that would be too
-// long, removed should the run fail or be told to end. A link someone
+// long, removed should the run fail or be told to end; on Windows it is
+// marked for deletion from the start, so that it goes however the process
+// ends. A link someone
 // planted is never followed, and a FIFO or device is written in place only
 // when it is the user's own.
 #pragma once

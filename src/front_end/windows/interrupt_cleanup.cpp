@@ -4,29 +4,32 @@
 
 #include <windows.h>
 
-#include "wide_name.h"
-
 namespace {
 
-// What the handler must reach: the file to remove, or null, and whether
-// the run has asked it to wait.
-std::atomic<const char*> pending_path{nullptr};
+// Whether the run has asked the handler to wait.
 std::atomic<bool> held{false};
-static_assert(std::atomic<const char*>::is_always_lock_free, "a handler may not take a lock");
+static_assert(std::atomic<bool>::is_always_lock_free, "a handler may not take a lock");
 
-// Runs on a thread of its own, where anything may be called. While the run
-// holds the events it waits: the run either ends by itself, which ends this
-// thread too, or releases them. Returning FALSE then hands the event on to
-// the default handler, which ends the process with the usual status.
+// Runs on a thread that Windows starts for the event. While the run holds
+// the events it waits: the run either ends by itself, which ends this
+// thread too, or releases them. Then it ends the process with the status
+// that Windows' own default handler gives for each event, Ctrl-C,
+// Ctrl-Break, closing the console, logging off and shutting down alike
+// (Wine's gives 0); the unfinished file, marked for deletion
+// (output_file.cpp), goes as its handle closes. TerminateProcess, not
+// ExitProcess: nothing is left to run, and the clean-up that ExitProcess
+// runs in the C runtime may meet a lock the main thread held.
 BOOL WINAPI on_console_event(DWORD) {
     while (held.load()) {
         Sleep(1);
     }
-    if (const char* path = pending_path.exchange(nullptr)) {
-        DeleteFileW(wide_name(path).c_str()); // the file was opened to allow this
-    }
-    return FALSE;
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    return TRUE;
 }
+
+// In place from the program's start, so that no event before the first
+// file is made ends the process with Wine's status 0.
+const bool installed_at_start = (install_interrupt_handlers(), true);
 
 } // namespace
 
@@ -46,10 +49,7 @@ void release_interrupts() {
     held.store(false);
 }
 
-void remove_on_interrupt(int, const char* name) {
-    pending_path.store(name);
-}
+// The file's mark for deletion removes it however the process ends.
+void remove_on_interrupt(int, const char*) {}
 
-void forget_on_interrupt() {
-    pending_path.store(nullptr);
-}
+void forget_on_interrupt() {}

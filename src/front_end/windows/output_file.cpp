@@ -2,6 +2,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "output_file_system.h"
@@ -19,6 +21,44 @@ HANDLE open_existing(const char* name) {
 
 bool identity_of(HANDLE h, BY_HANDLE_FILE_INFORMATION& info) {
     return h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info) != 0;
+}
+
+// The mark that has the system remove the file when its last handle
+// closes, however the process ends. Unlike FILE_FLAG_DELETE_ON_CLOSE it can
+// be lifted.
+bool mark_for_deletion(HANDLE h, bool marked) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = marked;
+    return SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) !=
+           0;
+}
+
+// Gives the open file h the name name, replacing what is there. The name
+// is taken as the file calls take one, from the current folder; the
+// string ends with a NUL, past FileNameLength, as the call reads it so.
+bool rename_open_file(HANDLE h, const char* name) {
+    const wide_name wide(name);
+    if (!wide.whole()) {
+        return false;
+    }
+    const std::size_t bytes = std::wcslen(wide.c_str()) * sizeof(wchar_t);
+    const std::size_t size = sizeof(FILE_RENAME_INFO) + bytes + sizeof(wchar_t);
+    FILE_RENAME_INFO* const rename = static_cast<FILE_RENAME_INFO*>(std::calloc(1, size));
+    if (rename == nullptr) {
+        return false;
+    }
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(bytes);
+    std::memcpy(rename->FileName, wide.c_str(), bytes);
+    const bool renamed =
+        SetFileInformationByHandle(h, FileRenameInfo, rename, static_cast<DWORD>(size)) != 0;
+    std::free(rename);
+    return renamed;
+}
+
+HANDLE handle_of(std::FILE* stream) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
 }
 
 } // namespace
@@ -39,7 +79,7 @@ const char* folder_prefix(const output_file& out) {
 bool is_input_file(std::FILE* input, const char* name) {
     BY_HANDLE_FILE_INFORMATION a{};
     BY_HANDLE_FILE_INFORMATION b{};
-    const HANDLE in = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(input)));
+    const HANDLE in = handle_of(input);
     const HANDLE other = open_existing(name);
     const bool same = identity_of(in, a) && identity_of(other, b) &&
                       a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
@@ -52,7 +92,7 @@ bool is_input_file(std::FILE* input, const char* name) {
 
 // Windows has no FIFOs to write in place, and a device's name would
 // swallow the text. A folder is refused, and so is a link or junction to
-// one: MoveFileExW cannot replace it, and removing it first is not safe
+// one: the rename cannot replace it, and removing it first is not safe
 // where the removal may reach the folder it leads to (Wine's
 // RemoveDirectoryW removes the target).
 existing look_at_output(output_file& out) {
@@ -66,43 +106,66 @@ bool create_unnamed(output_file&, std::FILE*) {
     return false;
 }
 
-// Windows has no permission bits to copy.
+// Windows has no permission bits to copy. The new file is marked for
+// deletion at once, so that it goes whenever the process ends before
+// place_output, by a console event or from outside (TerminateProcess, Task
+// Manager's End task, taskkill /F), which runs no handler.
 creation create_named(output_file& out, const char* temporary, std::FILE*) {
-    // CREATE_NEW never opens what exists, a link included. Sharing deletion
-    // lets the console handler remove it while it is open.
-    const HANDLE h = CreateFileW(wide_name(temporary).c_str(), GENERIC_WRITE,
-                                 FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    // CREATE_NEW never opens what exists, a link included. DELETE access for
+    // the mark and the rename; no sharing of it, so no one else renames or
+    // removes the file while it is written.
+    const HANDLE h =
+        CreateFileW(wide_name(temporary).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         return GetLastError() == ERROR_FILE_EXISTS ? creation::exists : creation::failed;
     }
-    // Binary: text_files.cpp writes each line feed as CR LF itself.
+    if (!mark_for_deletion(h, true)) {
+        CloseHandle(h);
+        DeleteFileW(wide_name(temporary).c_str());
+        return creation::failed;
+    }
+    // Binary: text_files.cpp writes each line feed as CR LF itself. From
+    // here on, closing the handle removes the file.
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
     if (fd == -1) {
         CloseHandle(h);
     } else if ((out.stream = _fdopen(fd, "wb")) == nullptr) {
         _close(fd);
     }
-    if (out.stream == nullptr) {
-        DeleteFileW(wide_name(temporary).c_str());
-        return creation::failed;
-    }
-    return creation::made;
+    return out.stream != nullptr ? creation::made : creation::failed;
 }
 
 bool sync_to_disk(std::FILE* stream) {
     return _commit(_fileno(stream)) == 0;
 }
 
+// The mark is lifted and the file renamed by the same handle, the run
+// holding console events across the two steps; should the rename fail, the
+// mark goes back on. Once renamed the output is replaced, whatever comes
+// after: the flush only asks that the new name reach the disk, as
+// MOVEFILE_WRITE_THROUGH does.
 bool place_output(output_file& out) {
-    const bool closed = std::fclose(out.stream) == 0;
+    const HANDLE h = handle_of(out.stream);
+    if (!mark_for_deletion(h, false)) {
+        return false; // still marked
+    }
+    if (!rename_open_file(h, out.name)) {
+        if (!mark_for_deletion(h, true)) {
+            std::fclose(out.stream); // the run has failed already
+            out.stream = nullptr;
+            DeleteFileW(wide_name(out.temporary_name).c_str());
+        }
+        return false;
+    }
+    FlushFileBuffers(h);
+    std::fclose(out.stream);
     out.stream = nullptr;
-    return closed && MoveFileExW(wide_name(out.temporary_name).c_str(), wide_name(out.name).c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    return true;
 }
 
-void remove_temporary(const output_file& out) {
-    DeleteFileW(wide_name(out.temporary_name).c_str()); // the run has failed already
-}
+// Closing the stream removed the file: it is marked for deletion but in
+// place_output, which puts the mark back or removes the file itself.
+void remove_temporary(const output_file&) {}
 
 void close_folder(output_file&) {}

@@ -1,0 +1,180 @@
+// Windows: the unfinished output is marked for deletion from the moment it
+// is made until it takes its name, so that nothing is left when the run
+// fails or the process is ended from outside (TerminateProcess, as Task
+// Manager's End task and taskkill /F do), which runs no handler.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "output_file.h"
+#include "test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class unfinished_file : public testing::Test {
+  protected:
+    void SetUp() override {
+        root = fresh_test_folder("unfinished_file");
+        work = root / "work";
+        fs::create_directories(work);
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    std::vector<std::string> listing() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(work)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // The size of the unfinished file in the work folder, or -1 while
+    // there is none.
+    long long unfinished_size() const {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(work, error)) {
+            if (entry.path().filename().string().find(".unfinished-") != std::string::npos) {
+                const auto size = entry.file_size(error);
+                return error ? 0 : static_cast<long long>(size);
+            }
+        }
+        return -1;
+    }
+
+    fs::path root;
+    fs::path work;
+};
+
+TEST_F(unfinished_file, a_failed_rename_leaves_the_earlier_output_and_nothing_else) {
+    // A folder planted at the output's name once the run has begun: the
+    // rename fails, the mark goes back on, and closing removes the file.
+    write_file(work / "notes.txt", "input\n");
+    std::FILE* input = std::fopen((work / "notes.txt").string().c_str(), "rb");
+    ASSERT_NE(input, nullptr);
+    output_file out;
+    const std::string name = (work / "notes.strip").string();
+    ASSERT_TRUE(open_output(out, name.c_str(), input));
+    EXPECT_GE(std::fputs("new", out.stream), 0);
+    fs::create_directories(work / "notes.strip" / "inside");
+    EXPECT_FALSE(finish_output(out));
+    std::fclose(input);
+    EXPECT_EQ(listing(), (std::vector<std::string>{"notes.strip", "notes.txt"}));
+    EXPECT_TRUE(fs::is_directory(work / "notes.strip"));
+}
+
+// The built unbrace, as a Windows path: a cross build run under Wine names
+// it by its Unix path, and Wine's Z: drive is the Unix root.
+std::wstring unbrace_path() {
+    const std::string path = UNBRACE_BINARY;
+    return fs::path(path.front() == '/' ? "Z:" + path : path).wstring();
+}
+
+// Starts unbrace on input in folder, its standard output going to
+// console_file and its standard input empty.
+PROCESS_INFORMATION start_unbrace(const fs::path& folder, const std::string& input,
+                                  const fs::path& console_file) {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    const HANDLE out = CreateFileW(console_file.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                   &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherited, OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = out;
+    std::wstring line = L"\"" + unbrace_path() + L"\" " + fs::path(input).wstring();
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        folder.wstring().c_str(), &startup, &process)) {
+        process.hProcess = nullptr;
+    }
+    CloseHandle(out);
+    CloseHandle(in);
+    if (process.hThread != nullptr) {
+        CloseHandle(process.hThread);
+    }
+    return process;
+}
+
+// The text each run strips, and what it gives: big enough that a run is
+// often caught part way.
+std::string big_input() {
+    std::string text;
+    while (text.size() < (32u << 20)) {
+        text += "line{note}\r\n";
+    }
+    return text;
+}
+
+// Each run either finishes (status 0, the new output whole) or is ended
+// (status 1, as given, the earlier output kept); never is anything else
+// left in the folder.
+TEST_F(unfinished_file, a_run_ended_from_outside_leaves_nothing_behind) {
+    const std::string text = big_input();
+    std::string stripped;
+    for (std::size_t at = 0; at < text.size(); at += 12) {
+        stripped += "line\r\n";
+    }
+    stripped += "\r\n";
+    write_file(work / "big.txt", text);
+    std::mt19937 random(29);
+    int caught = 0;
+    int finished = 0;
+    const int runs = 24;
+    for (int run = 0; run < runs; ++run) {
+        write_file(work / "big.strip", "earlier\n");
+        const PROCESS_INFORMATION p = start_unbrace(work, "big.txt", root / "console");
+        ASSERT_NE(p.hProcess, nullptr) << "error " << GetLastError();
+        // Half the runs are ended once the new file has bytes, the rest at a
+        // random moment from the start to past the end.
+        bool with_a_file = false;
+        if (run % 2 == 0) {
+            for (int wait = 0; wait < 20000; ++wait) {
+                if (unfinished_size() > 0) {
+                    with_a_file = true;
+                    break;
+                }
+                if (WaitForSingleObject(p.hProcess, 1) == WAIT_OBJECT_0) {
+                    break;
+                }
+            }
+        } else {
+            Sleep(random() % 250);
+            with_a_file = unfinished_size() > 0;
+        }
+        TerminateProcess(p.hProcess, 1);
+        ASSERT_EQ(WaitForSingleObject(p.hProcess, 20000), WAIT_OBJECT_0);
+        DWORD status = 99;
+        GetExitCodeProcess(p.hProcess, &status);
+        CloseHandle(p.hProcess);
+        const std::string output = read_file(work / "big.strip");
+        const bool done = status == 0;
+        finished += done;
+        caught += with_a_file && !done;
+        EXPECT_TRUE(done || status == 1) << "run " << run << ", status " << status;
+        EXPECT_TRUE(done ? output == stripped : output == "earlier\n")
+            << "run " << run << ", status " << status << ", " << output.size() << " bytes";
+        EXPECT_EQ(listing(), (std::vector<std::string>{"big.strip", "big.txt"})) << "run " << run;
+    }
+    std::printf("%d of %d runs ended with an unfinished file, %d finished\n", caught, runs,
+                finished);
+    EXPECT_GT(caught, 0) << "no run was ended part way";
+}
+
+} // namespace
