@@ -48,8 +48,18 @@ start_run() {
     pid=$!
 }
 
-# Waits for the run and sets status.
+# Waits for the run and sets status; a run that has not ended 20 s after
+# it was told to is a failure, and is killed.
 end_of_run() {
+    local tries=0
+    while kill -0 "$pid" 2>/dev/null && [ $tries -lt 200 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "the run did not end"
+        kill -KILL "$pid"
+    fi
     status=0
     wait "$pid" || status=$?
 }
@@ -86,11 +96,30 @@ wait_for_the_first_message() {
     done
 }
 
+# 48 MB of CR LF lines, each with a note: a run of a good part of a second.
+make_a_big_input() {
+    awk 'BEGIN { for (i = 0; i < 4000000; i++) printf "line{note}\r\n" }' >big.txt
+}
+
 case $case_name in
-ctrl_c_at_the_first_message | ctrl_c_part_way)
+ctrl_c_at_the_first_message)
+    # Then the run is making its file, where a handler that waited for it
+    # hung it now and then: twenty runs, Ctrl-C as soon as the message shows.
+    make_a_big_input
+    for run in $(seq 1 20); do
+        echo earlier >big.strip
+        start_run
+        until grep -q "Output file is" "$console"; do sleep 0.001; done
+        kill -INT "$pid"
+        end_of_run
+        [ "$status" -eq "$ctrl_c_status" ] || fail "run $run: status $status, not $ctrl_c_status"
+        expect_earlier_kept "run $run, Ctrl-C"
+    done
+    ;;
+ctrl_c_part_way)
     start_on_a_fifo
     wait_for_the_first_message
-    [ "$case_name" = ctrl_c_at_the_first_message ] || feed_a_megabyte
+    feed_a_megabyte
     kill -INT "$pid"
     end_of_run
     exec 3>&-
@@ -112,7 +141,7 @@ ends_at_any_moment)
     # another status; never a leftover, whenever Ctrl-C or SIGTERM comes
     # once unbrace.exe runs. (Before that, while Wine loads it, Ctrl-C ends
     # the process with Wine's own status 0, nothing touched.)
-    awk 'BEGIN { for (i = 0; i < 4000000; i++) printf "line{note}\r\n" }' >big.txt
+    make_a_big_input
     expected=$folder/expected
     sed 's/{note}//' big.txt >"$expected"
     printf '\r\n' >>"$expected"
