@@ -137,10 +137,12 @@ ended_from_outside_part_way)
     done
     ;;
 ends_at_any_moment)
-    # Either the new output whole and status 0, or the earlier output and
-    # another status; never a leftover, whenever Ctrl-C or SIGTERM comes
-    # once unbrace.exe runs. (Before that, while Wine loads it, Ctrl-C ends
-    # the process with Wine's own status 0, nothing touched.)
+    # Status 0 and the new output whole, or another status and the earlier
+    # output; never a leftover, whenever Ctrl-C or SIGTERM comes once
+    # unbrace.exe runs. SIGTERM, like TerminateProcess, cannot wait: once the
+    # new output has its name, it may still end the run with its status.
+    # (Before unbrace.exe runs, while Wine loads it, Ctrl-C ends the process
+    # with Wine's own status 0, nothing touched.)
     make_a_big_input
     expected=$folder/expected
     sed 's/{note}//' big.txt >"$expected"
@@ -158,6 +160,9 @@ ends_at_any_moment)
         if [ "$status" -eq 0 ]; then
             finished=$((finished + 1))
             cmp -s big.strip "$expected" || fail "run $run, SIG$signal: status 0, big.strip not the new output"
+            left=$(listing)
+            [ "$left" = "big.strip big.txt " ] || fail "run $run: left $left"
+        elif [ "$signal" = TERM ] && cmp -s big.strip "$expected"; then
             left=$(listing)
             [ "$left" = "big.strip big.txt " ] || fail "run $run: left $left"
         else

@@ -123,8 +123,9 @@ std::string big_input() {
 }
 
 // Each run either finishes (status 0, the new output whole) or is ended
-// (status 1, as given, the earlier output kept); never is anything else
-// left in the folder.
+// (status 1, as given, the earlier output kept, or the new one whole where
+// it had its name already: TerminateProcess cannot wait); never is
+// anything else left in the folder.
 TEST_F(unfinished_file, a_run_ended_from_outside_leaves_nothing_behind) {
     const std::string text = big_input();
     std::string stripped;
@@ -168,7 +169,7 @@ TEST_F(unfinished_file, a_run_ended_from_outside_leaves_nothing_behind) {
         finished += done;
         caught += with_a_file && !done;
         EXPECT_TRUE(done || status == 1) << "run " << run << ", status " << status;
-        EXPECT_TRUE(done ? output == stripped : output == "earlier\n")
+        EXPECT_TRUE(output == stripped || (!done && output == "earlier\n"))
             << "run " << run << ", status " << status << ", " << output.size() << " bytes";
         EXPECT_EQ(listing(), (std::vector<std::string>{"big.strip", "big.txt"})) << "run " << run;
     }
