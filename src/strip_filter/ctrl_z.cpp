@@ -17,7 +17,8 @@ std::size_t bytes_before_ctrl_z(const char* bytes, std::size_t size) {
     std::size_t at = 0;
 #if defined(__SSE2__)
     // Sixty-four bytes to a test: the C runtime's memchr that MinGW links
-    // goes a byte at a time under Wine (80 ms for 256 MiB, against about 4).
+    // goes a byte at a time under Wine, many times slower (bench/README.md,
+    // "Measured choices").
     using namespace ctrl_z_sse2;
     for (; size - at >= 64; at += 64) {
         const char* const p = bytes + at;

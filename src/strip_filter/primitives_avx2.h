@@ -83,9 +83,10 @@ namespace UNBRACE_CORE {
 namespace {
 
 // Past a few runs, moving the kept bytes by shuffles costs the same
-// whatever their number, and beats a copy for each. Laid out of line:
-// measured, 3 to 4% faster on dense and one-line text, 3% slower on
-// sparse, where few pieces get here. Fewer runs are placed by count.
+// whatever their number, and beats a copy for each. Laid out of line, as
+// that measured faster where many pieces get here and hardly slower where
+// few do (bench/README.md, "Measured choices"). Fewer runs are placed by
+// count.
 inline char* move_kept(const char* p, std::uint64_t keep, std::uint64_t starts, char* o) {
     if (__builtin_expect(__builtin_popcountll(starts) > few_runs, 0)) {
         return compact_piece(p, keep, o);

@@ -58,8 +58,8 @@ namespace UNBRACE_CORE {
 namespace {
 
 // Without POPCNT, counting bits calls a library routine: the runs go one
-// after another (placed by count, measured 0.87 times as fast on one line
-// and 0.62 on dense text).
+// after another, which measured faster than placing them by count
+// (bench/README.md, "Measured choices").
 inline char* move_kept(const char* p, std::uint64_t keep, std::uint64_t starts, char* o) {
     return copy_runs_one_after_another(p, keep, starts, o);
 }

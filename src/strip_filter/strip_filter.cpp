@@ -39,9 +39,9 @@ std::size_t strip_crlf_end(strip_state& state, char* out) {
 
 namespace {
 
-// Whole-process runs on 256 MiB inputs timed blocks of 32 KiB to 1 MiB the
-// same within noise; at 128 KiB both blocks stay inside a core's L2 cache
-// (512 KiB on the Zen 3 measured).
+// Blocks of 32 KiB to 1 MiB timed the same whole-process (bench/README.md,
+// "Measured choices"); at 128 KiB both blocks stay inside a core's L2
+// cache.
 constexpr std::size_t block_size = 128 * 1024;
 
 constexpr std::size_t page_size = 4096;
@@ -95,7 +95,8 @@ strip_result strip_braces(const text_streams& streams, line_breaks breaks) {
     const std::size_t out_size = crlf ? 2 * block_size + page_size : block_size;
     // On the heap, not the stack, which a small stack limit would overrun;
     // whole pages, where the kernel's copies measured as fast as into the
-    // stack (unaligned, 2 to 5% slower whole-process). By std::malloc: the
+    // stack and unaligned blocks slower (bench/README.md, "Measured
+    // choices"). By std::malloc: the
     // C++ library's nothrow new throws and catches within, which a process
     // short of memory may not survive.
     const std::unique_ptr<char[], free_delete> blocks(

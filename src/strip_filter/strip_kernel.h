@@ -265,9 +265,9 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
     // Where a piece's branches are hard to foretell (a piece in four or
     // five holds braces, at random), each wrong guess throws away the loads
     // begun past it, and the processor's own prefetching fell behind: text
-    // not yet in the cache streamed at two thirds of the speed. A page
-    // ahead is far enough (measured: sparse text 10.5 -> 14 GiB/s in
-    // memory; 512 bytes ahead was slower than none).
+    // not yet in the cache streamed slower. A page ahead is far enough,
+    // and much less is slower than none (bench/README.md, "Measured
+    // choices").
     constexpr unsigned prefetch_ahead = 4096;
     // With plain_copy_first: whether the piece before held no brace, so that
     // plain pieces may follow (where braces are frequent, every piece holds
