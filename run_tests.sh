@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds unbrace and runs its whole test suite: the release build, the
-# filter's SSE2-only and portable builds, the Windows builds (AVX2 chosen at
-# run time, and SSE2 only) under Wine where the MinGW-w64 cross compiler and
+# filter's SSE2-only and portable builds, the Windows builds (the core chosen
+# at run time, and SSE2 only) under Wine where the MinGW-w64 cross compiler and
 # Wine are installed, and the 64-bit ARM builds (NEON, and portable) under
 # qemu-user where the aarch64 cross compiler and qemu are installed.
 # JOBS=N sets how many builds and tests run at once.
