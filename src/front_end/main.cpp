@@ -9,6 +9,7 @@
 
 #include "console.h"
 #include "input_file.h"
+#include "interrupt_cleanup.h"
 #include "output_file.h"
 #include "output_name.h"
 #include "text_files.h"
@@ -156,6 +157,9 @@ int strip_file(console& con, const char* input_name) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // First of all: on Windows no console event may meet the system's own
+    // handler, which under Wine ends the process with status 0.
+    install_interrupt_handlers();
     console con;
     answer name;
     if (argc > 1) {

@@ -44,10 +44,6 @@ BOOL WINAPI on_console_event(DWORD event) {
     return TRUE;
 }
 
-// In place from the program's start, so that no event before the first
-// file is made ends the process with Wine's status 0.
-const bool installed_at_start = (install_interrupt_handlers(), true);
-
 } // namespace
 
 void install_interrupt_handlers() {
