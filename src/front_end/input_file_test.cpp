@@ -11,9 +11,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <sys/resource.h>
-#include <unistd.h>
 #endif
 
 namespace {
@@ -63,7 +60,8 @@ TEST(open_failure_of, tells_the_file_from_the_system) {
     }
 }
 
-// From the file's side, as open_input meets it.
+// From the file's side, as open_input meets it; a want of open files is in
+// posix/input_file_posix_test.cpp.
 TEST(open_input, says_why_it_cannot_open) {
     const std::filesystem::path folder = fresh_test_folder("input_file");
     const std::string text = (folder / "notes.txt").string();
@@ -80,26 +78,6 @@ TEST(open_input, says_why_it_cannot_open) {
         EXPECT_EQ(open_input(name.c_str(), why), nullptr) << name;
         EXPECT_EQ(why, open_failure::the_file) << name;
     }
-#ifndef _WIN32
-    // No file can be opened any more: the limit on open files set to those
-    // open now.
-    struct rlimit before {};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
-    const int next = dup(0);
-    ASSERT_NE(next, -1);
-    close(next);
-    struct rlimit limit = before;
-    limit.rlim_cur = static_cast<rlim_t>(next);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
-    why = open_failure::the_file;
-    in = open_input(text.c_str(), why);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
-    EXPECT_EQ(in, nullptr);
-    EXPECT_EQ(why, open_failure::too_many_open_files);
-    if (in != nullptr) {
-        std::fclose(in);
-    }
-#endif
     std::filesystem::remove_all(folder);
 }
 

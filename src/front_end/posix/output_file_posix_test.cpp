@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "input_file.h"
+#include "open_files_limit.h"
 #include "output_file.h"
 #include "output_file_fixture.h"
 #include "test_files.h"
@@ -25,17 +26,11 @@ namespace {
 // output cannot be made: the limit on open files set to those open now.
 TEST_F(output_file_in_folder, says_when_no_more_files_can_be_open) {
     struct rlimit before {};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
-    const int next = dup(0);
-    ASSERT_NE(next, -1);
-    close(next);
-    struct rlimit limit = before;
-    limit.rlim_cur = static_cast<rlim_t>(next);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    ASSERT_TRUE(allow_no_more_open_files(before));
     output_file out;
     const bool opened = open_output(out, path("notes.strip").c_str(), input);
     const int error = out.error;
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+    ASSERT_TRUE(allow_open_files_again(before));
     EXPECT_FALSE(opened);
     EXPECT_EQ(open_failure_of(error), open_failure::too_many_open_files) << "errno " << error;
     EXPECT_EQ(listing(), (std::vector<std::string>{"notes.txt"}));
