@@ -37,6 +37,12 @@ inline bool copy_plain_piece(const char* p, char* out);
 // Elsewhere every piece's masks are found, once, and decide.
 // constexpr bool plain_copy_first;
 
+// Whether every piece whose spans are simple has its kept bytes worked out
+// and moved by move_kept, braces or none: for the cores whose move_kept is
+// one compress and one store whatever the runs (AVX-512), where that costs
+// less than the unforeseeable branch on whether a piece holds a brace.
+// constexpr bool compress_every_piece;
+
 // The bits of the bytes of the piece at p that equal c.
 inline std::uint64_t mask_of_byte(const char* p, char c);
 

@@ -15,6 +15,7 @@ namespace {
 using vector = __m256i;
 constexpr unsigned vector_size = 32;
 constexpr bool plain_copy_first = false;
+constexpr bool compress_every_piece = false;
 
 inline vector load(const char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const vector*>(p));

@@ -15,6 +15,7 @@ namespace UNBRACE_CORE {
 namespace {
 
 constexpr bool plain_copy_first = false;
+constexpr bool compress_every_piece = true;
 
 inline __m512i load_piece(const char* p) {
     return _mm512_loadu_si512(p);

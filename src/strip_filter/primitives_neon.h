@@ -17,6 +17,7 @@ constexpr unsigned vector_size = 16;
 // Without movemask, each mask of a piece costs four gathers of bits; the
 // plain test needs one.
 constexpr bool plain_copy_first = true;
+constexpr bool compress_every_piece = false;
 
 inline vector load(const char* p) {
     return vld1q_u8(reinterpret_cast<const std::uint8_t*>(p));

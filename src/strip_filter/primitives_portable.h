@@ -14,6 +14,7 @@ namespace {
 // Its masks take a loop over every byte, its plain test stops at the first
 // brace.
 constexpr bool plain_copy_first = true;
+constexpr bool compress_every_piece = false;
 
 inline piece_masks masks_of_piece(const char* p) {
     piece_masks m{0, 0, 0, 0};

@@ -14,6 +14,7 @@ namespace {
 using vector = __m128i;
 constexpr unsigned vector_size = 16;
 constexpr bool plain_copy_first = false;
+constexpr bool compress_every_piece = false;
 
 inline vector load(const char* p) {
     return _mm_loadu_si128(reinterpret_cast<const vector*>(p));

@@ -78,6 +78,21 @@ char* strip_bytes(strip_state& state, const char* p, std::size_t n, block_bounds
     return o;
 }
 
+// strip_bytes on a copy of the state, handed back after: the piece loop's
+// state then never has its address taken, so it stays in registers there
+// rather than making each piece wait on a store and a load of it.
+template <bool crlf>
+inline char* strip_bytes_of_copy(strip_state& state, const char* p, std::size_t n,
+                                 block_bounds block, char* o) {
+    if (!crlf) {
+        return strip_bytes<crlf>(state, p, n, block, o); // inlined, its state in registers
+    }
+    strip_state copy = state;
+    o = strip_bytes<crlf>(copy, p, n, block, o);
+    state = copy;
+    return o;
+}
+
 // Which bytes of a piece are tested at depth 0, as a mask, for pieces whose
 // spans are simple: no braces, or braces that open and close in turn from
 // depth 0 or 1. Moves depth past the piece. False, with depth untouched, for
@@ -293,12 +308,21 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
             // that ends no line passes untouched.
             if (!(state.skipping_to_line_end && m.line_feeds == 0 &&
                   (!crlf || p[piece_size - 1] != '\r'))) {
-                o = strip_bytes<crlf>(state, p, piece_size, block, o);
+                o = strip_bytes_of_copy<crlf>(state, p, piece_size, block, o);
             }
             p += piece_size;
             continue;
         }
         std::uint64_t outside = 0;
+        if (compress_every_piece && !crlf && find_simple_spans(m, state.depth, outside)) {
+            // Where a piece's kept bytes leave it in one compress, every
+            // piece whose spans are simple goes that way, braces or none,
+            // inside spans or out: no branch on whether it holds a brace,
+            // which in sparse text is hard to foretell.
+            o = strip_piece<crlf>(state, p, m, crlf_masks_of<crlf>(p, m, block), outside, o);
+            p += piece_size;
+            continue;
+        }
         if (m.braces == 0) {
             if (state.depth != 0 && line_goes_on<crlf>(state, p, m)) {
                 // Inside spans, most pieces: nothing to do.
@@ -327,7 +351,7 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
         }
         p += piece_size;
     }
-    o = strip_bytes<crlf>(state, p, static_cast<std::size_t>(end - p), block, o);
+    o = strip_bytes_of_copy<crlf>(state, p, static_cast<std::size_t>(end - p), block, o);
     shared_state = state;
     return static_cast<std::size_t>(o - out);
 }
