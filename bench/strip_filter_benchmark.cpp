@@ -190,12 +190,25 @@ struct scan_loop {
     const char* name;
 };
 
+#if defined(__x86_64__)
+// Whether the table's core called name fits here: its check also asks
+// whether the system keeps the wider registers' state.
+bool core_fits(const char* name) {
+    for (std::size_t i = 0; i < built_core_count; ++i) {
+        if (std::strcmp(built_cores[i].name, name) == 0) {
+            return built_cores[i].fits();
+        }
+    }
+    return false;
+}
+#endif
+
 scan_loop best_scan() {
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("popcnt")) {
+    if (core_fits("avx512")) {
         return {scan_avx512, "avx512bw"};
     }
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
+    if (core_fits("avx2")) {
         return {scan_avx2, "avx2"};
     }
 #endif
