@@ -185,7 +185,10 @@ TEST_F(front_end, a_signal_part_way_keeps_the_earlier_output) {
         write_file("big.strip", "earlier complete output\n");
         const pid_t pid = start_unbrace(binary, {"big.txt"}, root / "io" / "stdout");
         ASSERT_GT(pid, 0);
-        std::FILE* feed = std::fopen("big.txt", "w"); // waits for unbrace to open it
+        const int fd = open_fifo_to_write("big.txt", pid);
+        ASSERT_NE(fd, -1) << which << ": unbrace never opened big.txt, said "
+                          << read_file(root / "io" / "stdout");
+        std::FILE* feed = ::fdopen(fd, "w");
         ASSERT_NE(feed, nullptr);
         std::signal(SIGPIPE, SIG_IGN); // should unbrace be gone already
         const std::string text(1 << 20, 't');

@@ -63,28 +63,38 @@ inline pid_t start_unbrace(const std::string& binary, const std::vector<std::str
     return pid;
 }
 
-// Writes text into the FIFO at fifo once the running pid opens it to read,
-// and closes it: the end of its input. Gives up when pid ends first, or
-// after 20 seconds. True when written.
-inline bool feed_fifo(const fs::path& fifo, const std::string& text, pid_t pid) {
+// The FIFO at fifo opened to write, blocking, once the running pid opens it
+// to read; -1 when pid ends first, or after 20 seconds, so that a reader
+// that never comes fails the test rather than hang it.
+inline int open_fifo_to_write(const fs::path& fifo, pid_t pid) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < give_up) {
         // Without a reader, a FIFO opened so fails at once.
         const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd != -1) {
-            const bool written =
-                ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-            ::close(fd);
-            return written;
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
         }
         siginfo_t ended{};
         if (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
             ended.si_pid != 0) {
-            return false;
+            return -1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return false;
+    return -1;
+}
+
+// Writes text into the FIFO at fifo once the running pid opens it to read,
+// and closes it: the end of its input. True when written.
+inline bool feed_fifo(const fs::path& fifo, const std::string& text, pid_t pid) {
+    const int fd = open_fifo_to_write(fifo, pid);
+    if (fd == -1) {
+        return false;
+    }
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    return written;
 }
 
 // Whether folder lets a file be made without a name (Linux's O_TMPFILE):
