@@ -172,15 +172,16 @@ crlf_masks crlf_masks_of(const char* p, const piece_masks& m, block_bounds block
     if (!crlf) {
         return b;
     }
-    // Pieces go by their masks with a piece beyond them, so p[64] is there.
-    const std::uint64_t cr_before_next =
-        std::uint64_t(p[piece_size - 1] == '\r' && p[piece_size] == '\n') << 63;
-    if (m.line_feeds == 0) {
-        b.break_crs = cr_before_next; // and no LF asks what comes before it
-        return b;
+    if (m.line_feeds == 0 && p[piece_size - 1] != '\r') {
+        return b; // no line break ends here or in the next piece
     }
+    // The line feeds one place on, the first of the next piece's included:
+    // pieces go by their masks with a piece beyond them, so p[64] is there.
+    // Without a branch on the byte, which measured slower.
+    const std::uint64_t line_feeds_after =
+        (m.line_feeds >> 1) | (std::uint64_t(p[piece_size] == '\n') << 63);
     const std::uint64_t crs = mask_of_byte(p, '\r');
-    b.break_crs = (crs & (m.line_feeds >> 1)) | cr_before_next;
+    b.break_crs = crs & line_feeds_after;
     b.after_crs = (crs << 1) | std::uint64_t(p != block.begin && p[-1] == '\r');
     return b;
 }
