@@ -141,13 +141,20 @@ std::uint64_t find_spans_brace_by_brace(const piece_masks& m, std::int64_t& dept
 // line feed tested at depth 0, or at the piece's start when the state says
 // so) and at each byte it keeps. Adding the marks to the non-line-feed bits
 // carries each line's marks up to its line feed, and out past bit 63 for the
-// last, unfinished line, which then has its line feed kept later.
-std::uint64_t kept_bytes(strip_state& state, std::uint64_t line_feeds, std::uint64_t outside) {
+// last, unfinished line, which then has its line feed kept later. In CR LF
+// text a line break's CR (break_crs; none in text of line feeds) is no text:
+// it marks nothing, and the carry that reaches its LF passes through it,
+// leaving a 0 there, so it is kept exactly when its LF is, or where its LF
+// is in the next piece, when the line so far is.
+std::uint64_t kept_bytes(strip_state& state, std::uint64_t line_feeds, std::uint64_t outside,
+                         std::uint64_t break_crs) {
+    outside &= ~break_crs;
     if (line_feeds == 0) {
         // The line goes on: it keeps what lies outside, and has its line
-        // feed kept if it kept anything. A long line saves the sums.
+        // feed kept if it kept anything. A long line saves the sums. A CR
+        // here ends the piece, its LF the next piece's first byte.
         state.emit_line_break |= outside != 0;
-        return outside;
+        return outside | (break_crs & (0 - std::uint64_t(state.emit_line_break)));
     }
     const std::uint64_t written = outside & ~line_feeds;
     const std::uint64_t starts_outside =
@@ -156,7 +163,7 @@ std::uint64_t kept_bytes(strip_state& state, std::uint64_t line_feeds, std::uint
     const std::uint64_t carried =
         __builtin_add_overflow(~line_feeds, written | starts_outside, &sum);
     state.emit_line_break = (carried | ((outside & line_feeds) >> 63)) != 0;
-    return written | (line_feeds & sum);
+    return written | (line_feeds & sum) | (break_crs & ~sum);
 }
 
 // Where a piece of CR LF text has its line breaks' CRs, and which of its
@@ -200,16 +207,12 @@ char* move_kept_adding_crs(const char* p, std::uint64_t keep, std::uint64_t lone
 }
 
 // Filters a piece of 64 bytes without NULs, given which of its bytes are
-// tested at depth 0; kept_bytes says which of them go out. A line break's
-// CR is no text, and goes out with its LF, or where the LF is in the next
-// piece, with what the line has kept so far.
+// tested at depth 0; kept_bytes says which of them go out.
 template <bool crlf>
 char* strip_piece(strip_state& state, const char* p, const piece_masks& m, const crlf_masks& b,
                   std::uint64_t outside, char* o) {
-    std::uint64_t keep = kept_bytes(state, m.line_feeds, outside & ~b.break_crs);
+    const std::uint64_t keep = kept_bytes(state, m.line_feeds, outside, b.break_crs);
     if (crlf) {
-        keep |= b.break_crs &
-                (((keep & m.line_feeds) >> 1) | (std::uint64_t(state.emit_line_break) << 63));
         const std::uint64_t lone_line_feeds = keep & m.line_feeds & ~b.after_crs;
         if (lone_line_feeds != 0) {
             return move_kept_adding_crs(p, keep, lone_line_feeds, o);
