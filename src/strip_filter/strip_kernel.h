@@ -207,10 +207,13 @@ char* move_kept_adding_crs(const char* p, std::uint64_t keep, std::uint64_t lone
 }
 
 // Filters a piece of 64 bytes without NULs, given which of its bytes are
-// tested at depth 0; kept_bytes says which of them go out.
+// tested at depth 0; kept_bytes says which of them go out. Always inlined:
+// the piece loop calls it from two places, and left out of line it would
+// take the loop's state by its address, holding it in memory.
 template <bool crlf>
-char* strip_piece(strip_state& state, const char* p, const piece_masks& m, const crlf_masks& b,
-                  std::uint64_t outside, char* o) {
+__attribute__((always_inline)) inline char* strip_piece(strip_state& state, const char* p,
+                                                        const piece_masks& m, const crlf_masks& b,
+                                                        std::uint64_t outside, char* o) {
     const std::uint64_t keep = kept_bytes(state, m.line_feeds, outside, b.break_crs);
     if (crlf) {
         const std::uint64_t lone_line_feeds = keep & m.line_feeds & ~b.after_crs;
@@ -318,11 +321,16 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
             continue;
         }
         std::uint64_t outside = 0;
-        if (compress_every_piece && !crlf && find_simple_spans(m, state.depth, outside)) {
+        if (compress_every_piece && (!crlf || state.emit_line_break || state.depth == 0) &&
+            find_simple_spans(m, state.depth, outside)) {
             // Where a piece's kept bytes leave it in one compress, every
             // piece whose spans are simple goes that way, braces or none,
             // inside spans or out: no branch on whether it holds a brace,
-            // which in sparse text is hard to foretell.
+            // which in sparse text is hard to foretell. In CR LF text, whose
+            // pieces cost more to mask, not those inside spans on a line
+            // that has kept nothing: the tests below pass most of them for
+            // less. (The line's flag is asked first: where it is set, as on
+            // most lines, the depth, 0 or 1 at random in dense text, is not.)
             o = strip_piece<crlf>(state, p, m, crlf_masks_of<crlf>(p, m, block), outside, o);
             p += piece_size;
             continue;
