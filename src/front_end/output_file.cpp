@@ -1,8 +1,3 @@
-// rand_s comes with stdlib.h only when asked for first.
-#ifdef _WIN32
-#define _CRT_RAND_S
-#endif
-
 #include "output_file.h"
 
 #include <cerrno>
@@ -11,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#ifndef _WIN32
-#include <unistd.h> // getentropy
+#ifdef _WIN32
+#include <process.h> // _getpid
+#else
+#include <unistd.h> // getentropy, getpid
 #endif
 
 #include "interrupt_cleanup.h"
@@ -33,26 +30,27 @@ std::uint64_t mixed(std::uint64_t x) {
     return x ^ (x >> 31);
 }
 
-// Random bits from the system; where it has none to give, the clock, the
-// stack's place and a count, mixed: a name someone guesses is only tried
-// and passed over, never written through.
+// Bits for a temporary name: random ones from the system where it gives
+// them cheaply; else the clock, the process, the stack's place and a count,
+// mixed. A name only has to be one nobody else is using: a name someone
+// guesses is only tried and passed over, never written through. On Windows
+// the C runtime's rand_s loads advapi32 at its first call, which under Wine
+// took about 10 ms a run (bench/README.md, "Measured choices"), as long as
+// the filter takes for 100 MiB, so there the mix serves.
 std::uint64_t random_bits() {
     std::uint64_t bits = 0;
 #ifdef _WIN32
-    unsigned int low = 0;
-    unsigned int high = 0;
-    if (rand_s(&low) == 0 && rand_s(&high) == 0) {
-        return (std::uint64_t{high} << 32) | low;
-    }
+    const auto process = static_cast<std::uint64_t>(_getpid());
 #else
     if (getentropy(&bits, sizeof bits) == 0) {
         return bits;
     }
+    const auto process = static_cast<std::uint64_t>(getpid());
 #endif
     static std::uint64_t count = 0;
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    return mixed(static_cast<std::uint64_t>(now) ^ mixed(reinterpret_cast<std::uintptr_t>(&bits)) ^
-                 mixed(++count));
+    return mixed(static_cast<std::uint64_t>(now) ^ mixed(process) ^
+                 mixed(reinterpret_cast<std::uintptr_t>(&bits)) ^ mixed(++count));
 }
 
 // NAME.unfinished-XXXXXX, plainly this output's and plainly not it; or,
