@@ -31,6 +31,14 @@ std::string strip_crlf_in_blocks(const filter_core& core, const std::string& inp
     return output;
 }
 
+// strip_crlf_in_blocks by one core, as expect_the_model_at_every_place takes
+// it.
+auto strip_crlf_by(const filter_core& core) {
+    return [&core](const std::string& input, std::size_t block) {
+        return strip_crlf_in_blocks(core, input, block);
+    };
+}
+
 struct crlf_case {
     const char* name;
     std::string input;
@@ -121,15 +129,9 @@ TEST_P(strip_crlf_block_core, keeps_line_breaks_exact_at_every_place) {
         while (body.size() < 400) {
             body += pattern;
         }
-        for (std::size_t offset = 0; offset < 64; ++offset) {
-            const std::string input = std::string(offset, 'o') + body + "tail\r\n";
-            const std::string expected = reference_strip_crlf(input);
-            for (const std::size_t block :
-                 {std::size_t{1} << 20, std::size_t{200}, std::size_t{131}}) {
-                ASSERT_EQ(strip_crlf_in_blocks(core(), input, block), expected)
-                    << "pattern " << pattern << " offset " << offset << " block " << block;
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(expect_the_model_at_every_place(
+            body, "tail\r\n", {std::size_t{1} << 20, std::size_t{200}, std::size_t{131}},
+            strip_crlf_by(core()), reference_strip_crlf));
     }
 }
 
@@ -154,15 +156,10 @@ TEST_P(strip_crlf_block_core, long_spans_keep_line_breaks_exact_at_every_place) 
         "{{{" + std::string(100, 'h') + "}" + many_lines + "}" + std::string(100, 'h') + "}k\r\n",
     };
     for (const std::string& text : texts) {
-        for (std::size_t offset = 0; offset < 64; ++offset) {
-            const std::string input = std::string(offset, 'o') + text + std::string(200, 't');
-            const std::string expected = reference_strip_crlf(input);
-            for (const std::size_t block :
-                 {std::size_t{1} << 20, std::size_t{131}, std::size_t{200}, std::size_t{1000}}) {
-                ASSERT_EQ(strip_crlf_in_blocks(core(), input, block), expected)
-                    << "text " << text.substr(0, 12) << " offset " << offset << " block " << block;
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(expect_the_model_at_every_place(
+            text, std::string(200, 't'),
+            {std::size_t{1} << 20, std::size_t{131}, std::size_t{200}, std::size_t{1000}},
+            strip_crlf_by(core()), reference_strip_crlf));
     }
 }
 

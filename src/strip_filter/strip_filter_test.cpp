@@ -29,6 +29,13 @@ std::string strip_in_blocks(const filter_core& core, const std::string& input, s
     return output;
 }
 
+// strip_in_blocks by one core, as expect_the_model_at_every_place takes it.
+auto strip_by(const filter_core& core) {
+    return [&core](const std::string& input, std::size_t block) {
+        return strip_in_blocks(core, input, block);
+    };
+}
+
 struct strip_case {
     const char* name;
     std::string input;
@@ -131,14 +138,9 @@ TEST_P(strip_block_core, keeps_fragmented_pieces_exact) {
         while (body.size() < 400) {
             body += pattern;
         }
-        for (std::size_t offset = 0; offset < 64; ++offset) {
-            const std::string input = std::string(offset, 'o') + body + "tail\n";
-            const std::string expected = reference_strip(input);
-            for (const std::size_t block : {std::size_t{1} << 20, std::size_t{200}}) {
-                ASSERT_EQ(strip_in_blocks(core(), input, block), expected)
-                    << "pattern " << pattern << " offset " << offset << " block " << block;
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(expect_the_model_at_every_place(
+            body, "tail\n", {std::size_t{1} << 20, std::size_t{200}}, strip_by(core()),
+            reference_strip));
     }
 }
 
@@ -238,15 +240,10 @@ const std::string long_span_texts[] = {
 
 TEST_P(strip_block_core, long_spans_agree_with_the_model_at_every_place) {
     for (const std::string& text : long_span_texts) {
-        for (std::size_t offset = 0; offset < 64; ++offset) {
-            const std::string input = std::string(offset, 'o') + text + std::string(200, 't');
-            const std::string expected = reference_strip(input);
-            for (const std::size_t block :
-                 {std::size_t{1} << 20, std::size_t{131}, std::size_t{200}, std::size_t{1000}}) {
-                ASSERT_EQ(strip_in_blocks(core(), input, block), expected)
-                    << "text " << text.substr(0, 12) << " offset " << offset << " block " << block;
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(expect_the_model_at_every_place(
+            text, std::string(200, 't'),
+            {std::size_t{1} << 20, std::size_t{131}, std::size_t{200}, std::size_t{1000}},
+            strip_by(core()), reference_strip));
     }
 }
 

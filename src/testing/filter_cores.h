@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -42,3 +44,21 @@ class for_each_core : public testing::TestWithParam<Param> {
         return core_of(this->GetParam());
     }
 };
+
+// Checks a filter, strip(input, block), against the model on text started
+// at every place of a piece (after 0 to 63 bytes of plain text) and followed
+// by tail, the input cut into blocks of each size given. Stops at the first
+// difference; call it inside ASSERT_NO_FATAL_FAILURE.
+template <class Filter, class Model>
+void expect_the_model_at_every_place(const std::string& text, const std::string& tail,
+                                     std::initializer_list<std::size_t> blocks, Filter strip,
+                                     Model model) {
+    for (std::size_t offset = 0; offset < 64; ++offset) {
+        const std::string input = std::string(offset, 'o') + text + tail;
+        const std::string expected = model(input);
+        for (const std::size_t block : blocks) {
+            ASSERT_EQ(strip(input, block), expected)
+                << "text " << text.substr(0, 40) << " offset " << offset << " block " << block;
+        }
+    }
+}
