@@ -173,14 +173,21 @@ struct crlf_masks {
     std::uint64_t after_crs = 0;
 };
 
+// Whether no line break ends in the piece: no LF, and in CR LF text no CR
+// at its end, whose LF may be the next piece's first byte.
+template <bool crlf>
+bool ends_no_line(const char* p, const piece_masks& m) {
+    return m.line_feeds == 0 && (!crlf || p[piece_size - 1] != '\r');
+}
+
 template <bool crlf>
 crlf_masks crlf_masks_of(const char* p, const piece_masks& m, block_bounds block) {
     crlf_masks b;
     if (!crlf) {
         return b;
     }
-    if (m.line_feeds == 0 && p[piece_size - 1] != '\r') {
-        return b; // no line break ends here or in the next piece
+    if (ends_no_line<crlf>(p, m)) {
+        return b;
     }
     // The line feeds one place on, the first of the next piece's included:
     // pieces go by their masks with a piece beyond them, so p[64] is there.
@@ -246,7 +253,7 @@ std::size_t copy_plain_pieces(const char* p, const char* stop, char* o) {
 // piece, its LF in the next: the CR goes out too.
 template <bool crlf>
 bool line_goes_on(const strip_state& state, const char* p, const piece_masks& m) {
-    return !state.emit_line_break || (m.line_feeds == 0 && (!crlf || p[piece_size - 1] != '\r'));
+    return !state.emit_line_break || ends_no_line<crlf>(p, m);
 }
 
 // Whether a piece's braces cannot bring depth back to 0: above 0 only '}'s
@@ -313,8 +320,7 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
         if (state.skipping_to_line_end || m.nuls != 0) {
             // After a NUL nothing counts until the line's end, so a piece
             // that ends no line passes untouched.
-            if (!(state.skipping_to_line_end && m.line_feeds == 0 &&
-                  (!crlf || p[piece_size - 1] != '\r'))) {
+            if (!(state.skipping_to_line_end && ends_no_line<crlf>(p, m))) {
                 o = strip_bytes_of_copy<crlf>(state, p, piece_size, block, o);
             }
             p += piece_size;
