@@ -1,5 +1,6 @@
-// For tests: the filter's rule written as plainly as it can be, one record
-// (line) at a time over a whole string. The fast filter must agree with it.
+// The filter's model, for the tests, the fuzzer and the benchmark: its rule
+// written as plainly as it can be, one record (line) at a time over a whole
+// string. The fast filter must agree with it.
 #pragma once
 
 #include <cstdint>
