@@ -1,5 +1,6 @@
 // Where a Windows text stream ends: at the first Ctrl-Z (0x1A), nothing
-// after it read. Bytes only: the front end owns the files.
+// after it read. windows/text_files.cpp cuts each block it reads there; the
+// scan is plain bytes, built and tested on every system.
 #pragma once
 
 #include <cstddef>

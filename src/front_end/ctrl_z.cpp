@@ -3,8 +3,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#define UNBRACE_CORE ctrl_z_sse2
-#include "primitives_sse2.h"
+#include <emmintrin.h>
 #endif
 
 namespace {
@@ -19,13 +18,15 @@ std::size_t bytes_before_ctrl_z(const char* bytes, std::size_t size) {
     // Sixty-four bytes to a test: the C runtime's memchr that MinGW links
     // goes a byte at a time under Wine, many times slower (bench/README.md,
     // "Measured choices").
-    using namespace ctrl_z_sse2;
+    const __m128i wanted = _mm_set1_epi8(ctrl_z);
     for (; size - at >= 64; at += 64) {
         const char* const p = bytes + at;
-        const vector found =
-            either(either(bytes_equal(load(p), ctrl_z), bytes_equal(load(p + 16), ctrl_z)),
-                   either(bytes_equal(load(p + 32), ctrl_z), bytes_equal(load(p + 48), ctrl_z)));
-        if (bits_of(found) != 0) {
+        __m128i found = _mm_setzero_si128();
+        for (int i = 0; i < 64; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            found = _mm_or_si128(found, _mm_cmpeq_epi8(v, wanted));
+        }
+        if (_mm_movemask_epi8(found) != 0) {
             break;
         }
     }
