@@ -31,7 +31,8 @@ std::size_t bytes_before_ctrl_z(const char* bytes, std::size_t size) {
         }
     }
 #endif
-    const void* const found = std::memchr(bytes + at, ctrl_z, size - at);
+    // memchr wants a real buffer even for no bytes.
+    const void* const found = at < size ? std::memchr(bytes + at, ctrl_z, size - at) : nullptr;
     return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes)
                             : size;
 }
