@@ -4,7 +4,6 @@
 
 #include <random>
 #include <string>
-#include <vector>
 
 #include "filter_cores.h"
 #include "reference_strip.h"
@@ -13,43 +12,7 @@ using namespace std::string_literals;
 
 namespace {
 
-// Runs a core's CR LF filter over input cut into blocks of block bytes,
-// each output into a buffer of exactly the room it is promised, so that the
-// address sanitizer sees a write past it.
-std::string strip_crlf_in_blocks(const filter_core& core, const std::string& input,
-                                 std::size_t block) {
-    strip_state state;
-    std::string output;
-    for (std::size_t at = 0; at < input.size(); at += block) {
-        const std::size_t size = std::min(block, input.size() - at);
-        const std::vector<char> in(input.begin() + at, input.begin() + at + size);
-        std::vector<char> out(2 * size + 1);
-        output.append(out.data(), core.strip_crlf_block(state, in.data(), size, out.data()));
-    }
-    std::vector<char> out(3);
-    output.append(out.data(), strip_crlf_end(state, out.data()));
-    return output;
-}
-
-// strip_crlf_in_blocks by one core, as expect_the_model_at_every_place takes
-// it.
-auto strip_crlf_by(const filter_core& core) {
-    return [&core](const std::string& input, std::size_t block) {
-        return strip_crlf_in_blocks(core, input, block);
-    };
-}
-
-struct crlf_case {
-    const char* name;
-    std::string input;
-    std::string expected;
-};
-
-void PrintTo(const crlf_case& c, std::ostream* os) {
-    *os << c.name;
-}
-
-const crlf_case crlf_cases[] = {
+const strip_case crlf_cases[] = {
     {"span_inside_a_line", "a{b}c\r\nd\r\n", "ac\r\nd\r\n\r\n"},
     {"lone_line_feed_goes_out_as_cr_lf", "a\nb", "a\r\nb\r\n"},
     {"lone_cr_is_text", "a\rb\r\n", "a\rb\r\n\r\n"},
@@ -66,15 +29,22 @@ const crlf_case crlf_cases[] = {
     {"cr_lf_after_a_close", "{x}\r\n{y}\n", "\r\n\r\n\r\n"},
 };
 
+// The model gives what the table says, so that the tests that hold the
+// cores to the model hold them to the table too.
+TEST(strip_crlf_model, gives_what_the_table_says) {
+    for (const strip_case& c : crlf_cases) {
+        EXPECT_EQ(reference_strip_crlf(c.input), c.expected) << c.name;
+    }
+}
+
 // Each case by each core.
-class strip_crlf_table : public for_each_core<std::tuple<filter_core, crlf_case>> {};
+class strip_crlf_table : public for_each_core<std::tuple<filter_core, strip_case>> {};
 
 TEST_P(strip_crlf_table, gives_what_the_text_stream_way_gives) {
-    const crlf_case& c = std::get<1>(GetParam());
-    EXPECT_EQ(reference_strip_crlf(c.input), c.expected) << "the model disagrees with the table";
+    const strip_case& c = std::get<1>(GetParam());
     for (const std::size_t block :
          {std::size_t{1} << 20, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
-        EXPECT_EQ(strip_crlf_in_blocks(core(), c.input, block), c.expected)
+        EXPECT_EQ(strip_in_blocks(core(), line_breaks::crlf, c.input, block), c.expected)
             << "block size " << block;
     }
 }
@@ -82,7 +52,7 @@ TEST_P(strip_crlf_table, gives_what_the_text_stream_way_gives) {
 // Each case at every place across two pieces of 64, with CR LF lines
 // around it long enough for the wide paths to take them.
 TEST_P(strip_crlf_table, gives_the_same_wherever_it_stands_in_a_piece) {
-    const crlf_case& c = std::get<1>(GetParam());
+    const strip_case& c = std::get<1>(GetParam());
     for (std::size_t offset = 0; offset <= 130; ++offset) {
         std::string before;
         for (std::size_t i = 0; i < offset; ++i) {
@@ -92,7 +62,7 @@ TEST_P(strip_crlf_table, gives_the_same_wherever_it_stands_in_a_piece) {
             before + c.input + std::string(100, 'y') + "\r\n" + std::string(200, 'z');
         const std::string expected = reference_strip_crlf(input);
         for (const std::size_t block : {std::size_t{1} << 20, std::size_t{129}, std::size_t{200}}) {
-            ASSERT_EQ(strip_crlf_in_blocks(core(), input, block), expected)
+            ASSERT_EQ(strip_in_blocks(core(), line_breaks::crlf, input, block), expected)
                 << "offset " << offset << " block " << block;
         }
     }
@@ -131,7 +101,7 @@ TEST_P(strip_crlf_block_core, keeps_line_breaks_exact_at_every_place) {
         }
         ASSERT_NO_FATAL_FAILURE(expect_the_model_at_every_place(
             body, "tail\r\n", {std::size_t{1} << 20, std::size_t{200}, std::size_t{131}},
-            strip_crlf_by(core()), reference_strip_crlf));
+            strip_by(core(), line_breaks::crlf), reference_strip_crlf));
     }
 }
 
@@ -159,7 +129,7 @@ TEST_P(strip_crlf_block_core, long_spans_keep_line_breaks_exact_at_every_place) 
         ASSERT_NO_FATAL_FAILURE(expect_the_model_at_every_place(
             text, std::string(200, 't'),
             {std::size_t{1} << 20, std::size_t{131}, std::size_t{200}, std::size_t{1000}},
-            strip_crlf_by(core()), reference_strip_crlf));
+            strip_by(core(), line_breaks::crlf), reference_strip_crlf));
     }
 }
 
@@ -191,7 +161,7 @@ TEST_P(strip_crlf_block_core, agrees_with_the_model_on_random_text) {
         const std::string expected = reference_strip_crlf(input);
         for (const std::size_t block : {std::size_t{1} << 16, std::size_t{1 + random() % 40},
                                         std::size_t{127 + random() % 300}}) {
-            ASSERT_EQ(strip_crlf_in_blocks(core(), input, block), expected)
+            ASSERT_EQ(strip_in_blocks(core(), line_breaks::crlf, input, block), expected)
                 << "round " << round << " block " << block;
         }
     }

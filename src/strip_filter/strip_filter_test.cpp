@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <random>
 #include <string>
-#include <vector>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 
 #include "filter_cores.h"
 #include "reference_strip.h"
@@ -15,36 +18,6 @@
 using namespace std::string_literals;
 
 namespace {
-
-// Runs a core's block filter over input cut into pieces of block bytes.
-std::string strip_in_blocks(const filter_core& core, const std::string& input, std::size_t block) {
-    strip_state state;
-    std::string output;
-    std::vector<char> out(block + 1);
-    for (std::size_t at = 0; at < input.size(); at += block) {
-        const std::size_t size = std::min(block, input.size() - at);
-        output.append(out.data(), core.strip_block(state, input.data() + at, size, out.data()));
-    }
-    output.append(out.data(), strip_end(state, out.data()));
-    return output;
-}
-
-// strip_in_blocks by one core, as expect_the_model_at_every_place takes it.
-auto strip_by(const filter_core& core) {
-    return [&core](const std::string& input, std::size_t block) {
-        return strip_in_blocks(core, input, block);
-    };
-}
-
-struct strip_case {
-    const char* name;
-    std::string input;
-    std::string expected;
-};
-
-void PrintTo(const strip_case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const strip_case strip_cases[] = {
     {"line_gains_final_line_feed", "abc\n", "abc\n\n"},
@@ -78,15 +51,23 @@ const strip_case strip_cases[] = {
      "\n" + std::string(80, 'k') + "\nz\n"},
 };
 
+// The model gives what the table says, so that the tests that hold the
+// cores to the model hold them to the table too.
+TEST(strip_model, gives_what_the_table_says) {
+    for (const strip_case& c : strip_cases) {
+        EXPECT_EQ(reference_strip(c.input), c.expected) << c.name;
+    }
+}
+
 // Each case by each core.
 class strip_table : public for_each_core<std::tuple<filter_core, strip_case>> {};
 
 TEST_P(strip_table, gives_the_same_output_in_one_block_and_in_tiny_blocks) {
     const strip_case& c = std::get<1>(GetParam());
-    EXPECT_EQ(reference_strip(c.input), c.expected) << "the model disagrees with the table";
     for (const std::size_t block :
          {std::size_t{1} << 20, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
-        EXPECT_EQ(strip_in_blocks(core(), c.input, block), c.expected) << "block size " << block;
+        EXPECT_EQ(strip_in_blocks(core(), line_breaks::lf, c.input, block), c.expected)
+            << "block size " << block;
     }
 }
 
@@ -99,7 +80,7 @@ TEST_P(strip_table, gives_the_same_output_wherever_it_stands_in_a_piece) {
         const std::string input = std::string(offset, 'x') + c.input + std::string(300, 'y');
         const std::string expected = reference_strip(input);
         for (const std::size_t block : {std::size_t{1} << 20, std::size_t{129}, std::size_t{200}}) {
-            ASSERT_EQ(strip_in_blocks(core(), input, block), expected)
+            ASSERT_EQ(strip_in_blocks(core(), line_breaks::lf, input, block), expected)
                 << "offset " << offset << " block " << block;
         }
     }
@@ -139,8 +120,8 @@ TEST_P(strip_block_core, keeps_fragmented_pieces_exact) {
             body += pattern;
         }
         ASSERT_NO_FATAL_FAILURE(expect_the_model_at_every_place(
-            body, "tail\n", {std::size_t{1} << 20, std::size_t{200}}, strip_by(core()),
-            reference_strip));
+            body, "tail\n", {std::size_t{1} << 20, std::size_t{200}},
+            strip_by(core(), line_breaks::lf), reference_strip));
     }
 }
 
@@ -155,7 +136,7 @@ TEST_P(strip_block_core, agrees_with_the_model_on_random_text) {
             c = alphabet[random() % sizeof alphabet];
         }
         const std::size_t block = 1 + random() % 40;
-        ASSERT_EQ(strip_in_blocks(core(), input, block), reference_strip(input))
+        ASSERT_EQ(strip_in_blocks(core(), line_breaks::lf, input, block), reference_strip(input))
             << "round " << round << " block " << block;
     }
 }
@@ -181,7 +162,7 @@ TEST_P(strip_block_core, agrees_with_the_model_on_long_random_text) {
         const std::string expected = reference_strip(input);
         for (const std::size_t block :
              {std::size_t{1} << 16, std::size_t{128}, std::size_t{127 + random() % 300}}) {
-            ASSERT_EQ(strip_in_blocks(core(), input, block), expected)
+            ASSERT_EQ(strip_in_blocks(core(), line_breaks::lf, input, block), expected)
                 << "round " << round << " block " << block;
         }
     }
@@ -195,8 +176,8 @@ TEST_P(strip_block_core, deep_and_negative_depths_cross_pieces) {
                                  std::string(200, 't');
     for (const std::string& input : {deep, negative}) {
         const std::string expected = reference_strip(input);
-        EXPECT_EQ(strip_in_blocks(core(), input, 1 << 16), expected);
-        EXPECT_EQ(strip_in_blocks(core(), input, 131), expected);
+        EXPECT_EQ(strip_in_blocks(core(), line_breaks::lf, input, 1 << 16), expected);
+        EXPECT_EQ(strip_in_blocks(core(), line_breaks::lf, input, 131), expected);
     }
     // The first line began outside, so it keeps its line break.
     EXPECT_EQ(reference_strip(deep), "\nshown\n" + std::string(200, 's') + "\n");
@@ -243,7 +224,7 @@ TEST_P(strip_block_core, long_spans_agree_with_the_model_at_every_place) {
         ASSERT_NO_FATAL_FAILURE(expect_the_model_at_every_place(
             text, std::string(200, 't'),
             {std::size_t{1} << 20, std::size_t{131}, std::size_t{200}, std::size_t{1000}},
-            strip_by(core()), reference_strip));
+            strip_by(core(), line_breaks::lf), reference_strip));
     }
 }
 
@@ -256,13 +237,8 @@ TEST_P(strip_block_core, keeps_depth_in_64_bits) {
             strip_state state;
             state.depth = depth;
             state.emit_line_break = false;
-            std::vector<char> out(block);
-            std::size_t written = 0;
-            for (std::size_t at = 0; at < text.size(); at += block) {
-                const std::size_t size = std::min(block, text.size() - at);
-                written += core().strip_block(state, text.data() + at, size, out.data());
-            }
-            EXPECT_EQ(written, 0u) << "depth " << depth << " block " << block;
+            EXPECT_EQ(strip_in_blocks(core(), line_breaks::lf, text, block, state), "")
+                << "depth " << depth << " block " << block;
             EXPECT_EQ(state.depth, depth) << "block " << block;
         }
     }
@@ -279,21 +255,82 @@ TEST_P(strip_block_core, a_long_line_is_handled_whole) {
         expected.replace(i * 4, 4, "word");
     }
     expected += "\ntail\n";
-    EXPECT_EQ(strip_in_blocks(core(), line, 1 << 16), expected);
-    EXPECT_EQ(strip_in_blocks(core(), line, 4093), expected);
+    EXPECT_EQ(strip_in_blocks(core(), line_breaks::lf, line, 1 << 16), expected);
+    EXPECT_EQ(strip_in_blocks(core(), line_breaks::lf, line, 4093), expected);
 }
 
-// A run takes the best core the processor has: the first of the table that
-// fits, the baseline at its end fitting any.
-TEST(chosen_core, is_the_first_of_the_table_that_fits) {
-    ASSERT_GT(built_core_count, 0u);
-    const filter_core& baseline = built_cores[built_core_count - 1];
-    EXPECT_TRUE(baseline.fits()) << baseline.name;
-    const filter_core* first = &baseline;
-    for (std::size_t i = built_core_count - 1; i-- > 0;) {
-        first = built_cores[i].fits() ? &built_cores[i] : first;
+// The cores the build put in the table, best first, as the build lists
+// them: the choice below can only be right if none is missing.
+TEST(built_cores, are_the_cores_the_build_names) {
+    std::string names;
+    for (std::size_t i = 0; i < built_core_count; ++i) {
+        names.append(i == 0 ? "" : " ").append(built_cores[i].name);
     }
-    EXPECT_EQ(&chosen_core(), first) << "chose " << chosen_core().name << ", not " << first->name;
+    EXPECT_EQ(names, UNBRACE_BUILT_CORES);
+}
+
+// What this processor has and its system keeps the registers of, read here
+// by CPUID and XCR0 and not by the filter's own means: whether the AVX2
+// core's instructions may run (AVX2, BMI1, BMI2, PCLMUL, POPCNT; the SSE
+// and AVX state), and the AVX-512 core's (those, and AVX-512 F, BW and
+// VBMI2; the mask and zmm state too).
+struct wide_sets {
+    bool avx2 = false;
+    bool avx512 = false;
+};
+
+wide_sets wide_sets_of_this_processor() {
+    wide_sets has;
+#if defined(__x86_64__)
+    unsigned eax = 0;
+    unsigned ebx = 0;
+    unsigned ecx = 0;
+    unsigned edx = 0;
+    if (__get_cpuid_max(0, nullptr) < 7) {
+        return has;
+    }
+    __cpuid_count(1, 0, eax, ebx, ecx, edx);
+    const unsigned leaf_1_ecx = ecx;
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
+    const unsigned leaf_7_ebx = ebx;
+    const unsigned leaf_7_ecx = ecx;
+    unsigned xcr0 = 0;
+    if ((leaf_1_ecx & bit_OSXSAVE) != 0) {
+        unsigned high = 0;
+        __asm__("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
+    }
+    const auto all = [](unsigned word, unsigned bits) { return (word & bits) == bits; };
+    has.avx2 = all(leaf_1_ecx, bit_AVX | bit_PCLMUL | bit_POPCNT) &&
+               all(leaf_7_ebx, bit_AVX2 | bit_BMI | bit_BMI2) && all(xcr0, 0x06);
+    has.avx512 = has.avx2 && all(leaf_7_ebx, bit_AVX512F | bit_AVX512BW) &&
+                 all(leaf_7_ecx, bit_AVX512VBMI2) && all(xcr0, 0xe6);
+#endif
+    return has;
+}
+
+bool table_has(const char* name) {
+    for (std::size_t i = 0; i < built_core_count; ++i) {
+        if (std::string(built_cores[i].name) == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A run takes the best core this processor has: the AVX-512 one where its
+// sets are there, else the AVX2 one where its are, else the baseline, the
+// table's last.
+TEST(chosen_core, is_the_best_this_processor_has) {
+    ASSERT_GT(built_core_count, 0u);
+    const wide_sets has = wide_sets_of_this_processor();
+    std::string best = built_cores[built_core_count - 1].name;
+    if (has.avx512 && table_has("avx512")) {
+        best = "avx512";
+    } else if (has.avx2 && table_has("avx2")) {
+        best = "avx2";
+    }
+    EXPECT_EQ(chosen_core().name, best)
+        << "this processor has the AVX2 sets: " << has.avx2 << ", the AVX-512 ones: " << has.avx512;
 }
 
 // Streams for strip_braces: a temporary file holding text, read back whole.

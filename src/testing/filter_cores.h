@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "cores.h"
 
@@ -44,6 +46,54 @@ class for_each_core : public testing::TestWithParam<Param> {
         return core_of(this->GetParam());
     }
 };
+
+// A row of a table of cases: its name, the input, and what the filter gives.
+struct strip_case {
+    const char* name;
+    std::string input;
+    std::string expected;
+};
+
+inline void PrintTo(const strip_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Runs a core's filter for text of breaks over input cut into blocks of
+// block bytes, carrying state from the first block to the end. Each block
+// is a heap buffer of exactly its size, and its output one of exactly the
+// room the filter is promised (size bytes for LF text, 2 * size + 1 for
+// CR LF; at the end 1 and 3), so that the address sanitizer sees a read or
+// a write past either.
+inline std::string strip_in_blocks(const filter_core& core, line_breaks breaks,
+                                   const std::string& input, std::size_t block,
+                                   strip_state& state) {
+    const bool crlf = breaks == line_breaks::crlf;
+    std::string output;
+    for (std::size_t at = 0; at < input.size(); at += block) {
+        const std::size_t size = std::min(block, input.size() - at);
+        const std::vector<char> in(input.begin() + at, input.begin() + at + size);
+        std::vector<char> out(crlf ? 2 * size + 1 : size);
+        output.append(out.data(), crlf ? core.strip_crlf_block(state, in.data(), size, out.data())
+                                       : core.strip_block(state, in.data(), size, out.data()));
+    }
+    std::vector<char> end(crlf ? 3 : 1);
+    output.append(end.data(),
+                  crlf ? strip_crlf_end(state, end.data()) : strip_end(state, end.data()));
+    return output;
+}
+
+inline std::string strip_in_blocks(const filter_core& core, line_breaks breaks,
+                                   const std::string& input, std::size_t block) {
+    strip_state state;
+    return strip_in_blocks(core, breaks, input, block, state);
+}
+
+// strip_in_blocks by one core, as expect_the_model_at_every_place takes it.
+inline auto strip_by(const filter_core& core, line_breaks breaks) {
+    return [&core, breaks](const std::string& input, std::size_t block) {
+        return strip_in_blocks(core, breaks, input, block);
+    };
+}
 
 // Checks a filter, strip(input, block), against the model on text started
 // at every place of a piece (after 0 to 63 bytes of plain text) and followed
