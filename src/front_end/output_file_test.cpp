@@ -12,29 +12,11 @@
 #include "output_file_fixture.h"
 #include "test_files.h"
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace fs = std::filesystem;
 
 namespace {
 
 // The cases only POSIX systems have are in posix/output_file_posix_test.cpp.
-
-// Whether folder lets a file be made without a name (Linux's O_TMPFILE).
-bool takes_unnamed_files(const fs::path& folder) {
-#ifdef O_TMPFILE
-    const int fd = open(folder.string().c_str(), O_TMPFILE | O_WRONLY, 0600);
-    if (fd != -1) {
-        close(fd);
-        return true;
-    }
-#endif
-    (void)folder;
-    return false;
-}
 
 TEST_F(output_file_in_folder, appears_only_when_finished) {
     write_file(path("notes.strip"), "earlier\n");

@@ -1,6 +1,7 @@
-// What the tests share: whole files written and read back, and a folder of
+// What the tests share: whole files written and read back, a folder of
 // each test's own, named after the unit, the process and the test, so that
-// runs by other users or at the same time never meet.
+// runs by other users or at the same time never meet, and whether a folder
+// takes unnamed files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #ifdef _WIN32
 #include <process.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -45,4 +47,19 @@ inline std::filesystem::path fresh_test_folder(const std::string& unit) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
+}
+
+// Whether folder lets a file be made without a name (Linux's O_TMPFILE):
+// there the output has none until it is finished, so not even SIGKILL
+// leaves an unfinished file.
+inline bool takes_unnamed_files(const std::filesystem::path& folder) {
+#ifdef O_TMPFILE
+    const int fd = ::open(folder.string().c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd != -1) {
+        ::close(fd);
+        return true;
+    }
+#endif
+    (void)folder;
+    return false;
 }

@@ -97,20 +97,6 @@ inline bool feed_fifo(const fs::path& fifo, const std::string& text, pid_t pid) 
     return written;
 }
 
-// Whether folder lets a file be made without a name (Linux's O_TMPFILE):
-// there not even SIGKILL leaves an unfinished file.
-inline bool takes_unnamed_files(const fs::path& folder) {
-#ifdef O_TMPFILE
-    const int fd = ::open(folder.string().c_str(), O_TMPFILE | O_WRONLY, 0600);
-    if (fd != -1) {
-        ::close(fd);
-        return true;
-    }
-#endif
-    (void)folder;
-    return false;
-}
-
 // The names in folder that start with prefix and are not exactly it.
 inline std::vector<std::string> names_after(const fs::path& folder, const std::string& prefix) {
     std::vector<std::string> names;
