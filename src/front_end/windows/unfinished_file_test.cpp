@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "end_to_end.h"
 #include "output_file.h"
 #include "test_files.h"
 
@@ -76,38 +77,21 @@ TEST_F(unfinished_file, a_failed_rename_leaves_the_earlier_output_and_nothing_el
     EXPECT_TRUE(fs::is_directory(work / "notes.strip"));
 }
 
-// The built unbrace, as a Windows path: a cross build run under Wine names
-// it by its Unix path, and Wine's Z: drive is the Unix root.
-std::wstring unbrace_path() {
-    const std::string path = UNBRACE_BINARY;
-    return fs::path(path.front() == '/' ? "Z:" + path : path).wstring();
-}
-
-// Starts unbrace on input in folder, its standard output going to
-// console_file and its standard input empty.
-PROCESS_INFORMATION start_unbrace(const fs::path& folder, const std::string& input,
-                                  const fs::path& console_file) {
-    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    const HANDLE out = CreateFileW(console_file.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                   &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    const HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  &inherited, OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = out;
-    std::wstring line = L"\"" + unbrace_path() + L"\" " + fs::path(input).wstring();
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        folder.wstring().c_str(), &startup, &process)) {
-        process.hProcess = nullptr;
+// Starts unbrace on the file input, its standard output going to
+// console_file and its standard input empty: its process, or null.
+HANDLE start_unbrace(const fs::path& input, const fs::path& console_file) {
+    const HANDLE in = inheritable_file("NUL", false);
+    const HANDLE out = inheritable_file(console_file, true);
+    HANDLE process = nullptr;
+    if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE) {
+        const std::u8string name = input.u8string();
+        process = start_program(
+            unbrace_argv(unbrace_binary(), {std::string(name.begin(), name.end())}), in, out);
     }
-    CloseHandle(out);
-    CloseHandle(in);
-    if (process.hThread != nullptr) {
-        CloseHandle(process.hThread);
+    for (const HANDLE h : {in, out}) {
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+        }
     }
     return process;
 }
@@ -140,8 +124,8 @@ TEST_F(unfinished_file, a_run_ended_from_outside_leaves_nothing_behind) {
     const int runs = 24;
     for (int run = 0; run < runs; ++run) {
         write_file(work / "big.strip", "earlier\n");
-        const PROCESS_INFORMATION p = start_unbrace(work, "big.txt", root / "console");
-        ASSERT_NE(p.hProcess, nullptr) << "error " << GetLastError();
+        const HANDLE process = start_unbrace(work / "big.txt", root / "console");
+        ASSERT_NE(process, nullptr) << "error " << GetLastError();
         // Half the runs are ended once the new file has bytes, the rest at a
         // random moment from the start to past the end.
         bool with_a_file = false;
@@ -151,7 +135,7 @@ TEST_F(unfinished_file, a_run_ended_from_outside_leaves_nothing_behind) {
                     with_a_file = true;
                     break;
                 }
-                if (WaitForSingleObject(p.hProcess, 1) == WAIT_OBJECT_0) {
+                if (WaitForSingleObject(process, 1) == WAIT_OBJECT_0) {
                     break;
                 }
             }
@@ -159,11 +143,11 @@ TEST_F(unfinished_file, a_run_ended_from_outside_leaves_nothing_behind) {
             Sleep(random() % 250);
             with_a_file = unfinished_size() > 0;
         }
-        TerminateProcess(p.hProcess, 1);
-        ASSERT_EQ(WaitForSingleObject(p.hProcess, 20000), WAIT_OBJECT_0);
+        TerminateProcess(process, 1);
+        ASSERT_EQ(WaitForSingleObject(process, 20000), WAIT_OBJECT_0);
         DWORD status = 99;
-        GetExitCodeProcess(p.hProcess, &status);
-        CloseHandle(p.hProcess);
+        GetExitCodeProcess(process, &status);
+        CloseHandle(process);
         const std::string output = read_file(work / "big.strip");
         const bool done = status == 0;
         finished += done;
