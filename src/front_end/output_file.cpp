@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #ifdef _WIN32
@@ -87,7 +86,7 @@ bool keep_names(output_file& out, const char* name) {
     const std::size_t size = std::strlen(name);
     const std::size_t folder_size = folder_part_length(name);
     const std::size_t temporary_size = size + sizeof unfinished + random_letters;
-    out.storage.reset(static_cast<char*>(std::malloc(size + 1 + folder_size + 1 + temporary_size)));
+    out.storage = malloc_bytes(size + 1 + folder_size + 1 + temporary_size);
     if (!out.storage) {
         return false;
     }
@@ -109,10 +108,6 @@ creation create_as(output_file& out, const char* temporary, void* input) {
 }
 
 } // namespace
-
-void free_deleter::operator()(char* p) const {
-    std::free(p);
-}
 
 bool name_new_file(output_file& out, creation_attempt attempt, void* context) {
     bool short_form = false;

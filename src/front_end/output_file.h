@@ -12,12 +12,8 @@
 #pragma once
 
 #include <cstdio>
-#include <memory>
 
-// Frees what std::malloc gave.
-struct free_deleter {
-    void operator()(char* p) const;
-};
+#include "malloc_block.h"
 
 // The names are C strings in storage, one block had with std::malloc, never
 // a container's that may throw.
@@ -33,7 +29,7 @@ struct output_file {
     bool in_place = false;           // a FIFO or device of the user's own, written as it is
     std::FILE* stream = nullptr;
     int error = 0; // when open_output failed on a call the system refused: its errno
-    std::unique_ptr<char[], free_deleter> storage;
+    malloc_block storage;
 };
 
 // True when name leads to the file that input reads, through links or not.

@@ -1,10 +1,9 @@
 #include "strip_filter.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 
 #include "cores.h"
+#include "malloc_block.h"
 
 std::size_t strip_block(strip_state& state, const char* in, std::size_t size, char* out) {
     return chosen_core().strip_block(state, in, size, out);
@@ -45,12 +44,6 @@ namespace {
 constexpr std::size_t block_size = 128 * 1024;
 
 constexpr std::size_t page_size = 4096;
-
-struct free_delete {
-    void operator()(char* p) const {
-        std::free(p);
-    }
-};
 
 // The first page boundary in p.
 char* page_aligned(char* p) {
@@ -96,11 +89,8 @@ strip_result strip_braces(const text_streams& streams, line_breaks breaks) {
     // On the heap, not the stack, which a small stack limit would overrun;
     // whole pages, where the kernel's copies measured as fast as into the
     // stack and unaligned blocks slower (bench/README.md, "Measured
-    // choices"). By std::malloc: the
-    // C++ library's nothrow new throws and catches within, which a process
-    // short of memory may not survive.
-    const std::unique_ptr<char[], free_delete> blocks(
-        static_cast<char*>(std::malloc(block_size + out_size + page_size - 1)));
+    // choices").
+    const malloc_block blocks = malloc_bytes(block_size + out_size + page_size - 1);
     if (!blocks) {
         return strip_result::out_of_memory;
     }
