@@ -1,6 +1,8 @@
 // For the filter's tests: every core of the build's table as a test
-// parameter. A test of a core this processor cannot run is skipped, and
-// says which core, so a missing core never passes in silence.
+// parameter, the tables' case, and one runner for both kinds of line break
+// that gives each block and its output buffers of exactly their size. A
+// test of a core this processor cannot run is skipped, and says which
+// core, so a missing core never passes in silence.
 #pragma once
 
 #include <gtest/gtest.h>
