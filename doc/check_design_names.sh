@@ -63,6 +63,8 @@ while IFS= read -r path; do
 done < <(grep -oE '[A-Za-z0-9_.*-]*/[A-Za-z0-9_./*-]*' <<<"$text" | sort -u)
 
 # Every span in backticks: a file name, or the names in it.
+# shellcheck disable=SC2016 # the backticks are the document's
+in_backticks='`[^`]+`'
 file_name='^[A-Za-z0-9_.*-]+\.(h|cpp|sh|cmake|txt|md|1|rc|manifest|json|in)$'
 while IFS= read -r span; do
     span=${span#\`}
@@ -78,7 +80,7 @@ while IFS= read -r span; do
         has_name "$name" || fail "names \`$name\`, which is nowhere in the code"
     done < <(sed -E 's/std::[A-Za-z0-9_:]*//g' <<<"$span" |
         grep -oE '_*[a-z][a-z0-9]*(_[a-z0-9]+)+|UNBRACE_[A-Z0-9_]*[A-Z0-9]' | sort -u)
-done < <(grep -oE '`[^`]+`' <<<"$text" | sort -u)
+done < <(grep -oE "$in_backticks" <<<"$text" | sort -u)
 
 if [ "$failures" -gt 0 ]; then
     echo "$doc: $failures names or files no longer true" >&2
