@@ -53,14 +53,15 @@ in_tree() {
 # The text on one line, so that a span in backticks may cross a line break.
 text=$(tr '\n' ' ' <"$doc")
 
-# Every path, in backticks or not.
+# Every path, in backticks or not, but a system header's.
 while IFS= read -r path; do
     path=${path%.}
     case $path in
     '' | /*) continue ;;
     esac
     in_tree "$path" || fail "names $path, which is not in the tree"
-done < <(grep -oE '[A-Za-z0-9_.*-]*/[A-Za-z0-9_./*-]*' <<<"$text" | sort -u)
+done < <(sed -E 's/<[A-Za-z0-9_./]+>//g' <<<"$text" |
+    grep -oE '[A-Za-z0-9_.*-]*/[A-Za-z0-9_./*-]*' | sort -u)
 
 # Every span in backticks: a file name, or the names in it.
 # shellcheck disable=SC2016 # the backticks are the document's
