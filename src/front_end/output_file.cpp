@@ -1,7 +1,6 @@
 #include "output_file.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 
@@ -47,9 +46,8 @@ std::uint64_t random_bits() {
     const auto process = static_cast<std::uint64_t>(getpid());
 #endif
     static std::uint64_t count = 0;
-    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    return mixed(static_cast<std::uint64_t>(now) ^ mixed(process) ^
-                 mixed(reinterpret_cast<std::uintptr_t>(&bits)) ^ mixed(++count));
+    return mixed(clock_ticks() ^ mixed(process) ^ mixed(reinterpret_cast<std::uintptr_t>(&bits)) ^
+                 mixed(++count));
 }
 
 // NAME.unfinished-XXXXXX, plainly this output's and plainly not it; or,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "output_file.h"
 
@@ -34,6 +35,11 @@ creation create_named(output_file& out, const char* temporary, std::FILE* input)
 // out.temporary_name. False, with it empty, when none could be had.
 using creation_attempt = creation (*)(output_file& out, const char* temporary, void* context);
 bool name_new_file(output_file& out, creation_attempt attempt, void* context);
+
+// A reading of a clock that only moves forward, in ticks, for a temporary
+// name's bits where the system gives no random ones; 0 where none can be
+// read (the name's other bits still differ from run to run).
+std::uint64_t clock_ticks();
 
 // Waits until what the stream wrote is on the disk.
 bool sync_to_disk(std::FILE* stream);

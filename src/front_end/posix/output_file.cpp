@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "output_file_system.h"
@@ -225,4 +226,11 @@ void close_folder(output_file& out) {
         close(out.folder_fd);
         out.folder_fd = -1;
     }
+}
+
+std::uint64_t clock_ticks() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
+           static_cast<std::uint64_t>(now.tv_nsec);
 }

@@ -169,3 +169,9 @@ bool place_output(output_file& out) {
 void remove_temporary(const output_file&) {}
 
 void close_folder(output_file&) {}
+
+std::uint64_t clock_ticks() {
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    return static_cast<std::uint64_t>(now.QuadPart);
+}
