@@ -76,15 +76,22 @@ void install_interrupt_handlers() {
     struct sigaction action {};
     action.sa_handler = on_ending_signal;
     action.sa_mask = ending_signals(); // one handler at a time
+    // A signal ignored from the start (nohup, a shell's background job)
+    // stays ignored: the call that sets the handler also gives the action
+    // before, and an ignored one is put back. The signals are held
+    // meanwhile, so none is handled in between; one that came is dropped
+    // as SIG_IGN returns. Some a debugger or valgrind keeps refuse a
+    // handler.
+    sigset_t mask_before;
+    sigprocmask(SIG_BLOCK, &action.sa_mask, &mask_before);
     for (int s = 1; s < NSIG; ++s) {
         struct sigaction before {};
-        // A signal ignored from the start (nohup, a shell's background job)
-        // stays ignored. Some a debugger or valgrind keeps refuse a handler.
-        if (sigismember(&action.sa_mask, s) == 1 && sigaction(s, nullptr, &before) == 0 &&
-            before.sa_handler != SIG_IGN) {
-            sigaction(s, &action, nullptr);
+        if (sigismember(&action.sa_mask, s) == 1 && sigaction(s, &action, &before) == 0 &&
+            before.sa_handler == SIG_IGN) {
+            sigaction(s, &before, nullptr);
         }
     }
+    sigprocmask(SIG_SETMASK, &mask_before, nullptr);
 }
 
 void hold_interrupts() {
