@@ -196,7 +196,7 @@ struct scan_loop {
 bool core_fits(const char* name) {
     for (std::size_t i = 0; i < built_core_count; ++i) {
         if (std::strcmp(built_cores[i].name, name) == 0) {
-            return built_cores[i].fits();
+            return fits(built_cores[i]);
         }
     }
     return false;
@@ -264,7 +264,7 @@ void register_each_core() {
                   {"source", bench_input::source}};
     for (std::size_t i = 0; i < built_core_count; ++i) {
         const filter_core& core = built_cores[i];
-        if (!core.fits()) {
+        if (!fits(core)) {
             std::fprintf(stderr, "the %s core is not timed: this processor lacks it\n", core.name);
             continue;
         }

@@ -50,7 +50,7 @@ std::string strip_in_exact_buffers(const filter_core& core, const std::uint8_t* 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (std::size_t i = 0; i < built_core_count; ++i) {
         std::fprintf(stderr, "strip_filter_fuzzer: the %s core %s\n", built_cores[i].name,
-                     built_cores[i].fits() ? "runs" : "is skipped: this processor lacks it");
+                     fits(built_cores[i]) ? "runs" : "is skipped: this processor lacks it");
     }
     return 0;
 }
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string model = crlf ? reference_strip_crlf(bytes) : reference_strip(bytes);
         for (std::size_t i = 0; i < built_core_count; ++i) {
             const filter_core& core = built_cores[i];
-            if (core.fits() &&
+            if (fits(core) &&
                 (strip_in_exact_buffers(core, text, text_size, 0, crlf) != model ||
                  strip_in_exact_buffers(core, text, text_size, cuts, crlf) != model)) {
                 std::abort();

@@ -25,9 +25,11 @@ std::size_t strip_crlf_end(strip_state& state, char* out) {
     char* o = out;
     if (state.held_cr) {
         // The text's last byte, and so text, as a CR is in text of line
-        // feeds: the filter's own rule decides whether it goes out.
+        // feeds: the filter's own rule decides whether it goes out. Every
+        // core gives the same bytes, and the baseline asks the processor
+        // nothing.
         state.held_cr = false;
-        o += strip_block(state, "\r", 1, o);
+        o += built_cores[built_core_count - 1].strip_block(state, "\r", 1, o);
     }
     if (state.emit_line_break) {
         *o++ = '\r';

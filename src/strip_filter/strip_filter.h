@@ -20,7 +20,8 @@ struct strip_state {
 // Filters size bytes of input into out, which has room for size bytes (no
 // byte of input yields more than one byte of output). Returns the number of
 // bytes written. Blocks may be cut anywhere: the output is the same as for
-// the whole input at once.
+// the whole input at once. Each call takes the best core for the processor
+// anew (chosen_core, cores.h); strip_braces takes it once.
 std::size_t strip_block(strip_state& state, const char* in, std::size_t size, char* out);
 
 // Ends the input: writes the last record's line feed, if it has one, into

@@ -333,6 +333,25 @@ TEST(chosen_core, is_the_best_this_processor_has) {
         << "this processor has the AVX2 sets: " << has.avx2 << ", the AVX-512 ones: " << has.avx512;
 }
 
+// The choice from the features alone, whatever this processor has: each
+// core where all it needs is there, never where one thing is missing; the
+// baseline where nothing is.
+TEST(first_fitting, takes_a_core_only_where_all_it_needs_is_there) {
+    const filter_core& baseline = built_cores[built_core_count - 1];
+    EXPECT_EQ(baseline.needs, 0u);
+    EXPECT_EQ(&first_fitting(0), &baseline);
+    for (std::size_t i = 0; i < built_core_count; ++i) {
+        const filter_core& core = built_cores[i];
+        EXPECT_EQ(&first_fitting(core.needs), &core) << core.name;
+        for (cpu_features bit = 1; bit != 0; bit <<= 1) {
+            if ((core.needs & bit) != 0) {
+                const filter_core& without = first_fitting(core.needs & ~bit);
+                EXPECT_GT(&without, &core) << core.name << " chosen without feature bit " << bit;
+            }
+        }
+    }
+}
+
 // Streams for strip_braces: a temporary file holding text, read back whole.
 std::FILE* stream_holding(const std::string& text) {
     std::FILE* f = std::tmpfile();

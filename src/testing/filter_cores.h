@@ -39,7 +39,7 @@ template <class Param>
 class for_each_core : public testing::TestWithParam<Param> {
   protected:
     void SetUp() override {
-        if (!core().fits()) {
+        if (!fits(core())) {
             GTEST_SKIP() << "the " << core().name << " core: this processor lacks what it needs";
         }
     }
