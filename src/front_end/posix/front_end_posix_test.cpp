@@ -394,7 +394,7 @@ TEST_F(front_end, runs_within_small_stack_and_memory_limits) {
     bool written = false;
     bool said = false;
     bool not_started = false;
-    for (int kib = 3000; kib <= 12000; kib += 16) {
+    for (int kib = 1024; kib <= 12000; kib += 16) {
         write_file("n.strip", "earlier\n");
         const run_result r =
             run({"n.txt"}, "", {.address_space_kib = kib, .errors_to = errors.string()});
