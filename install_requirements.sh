@@ -14,6 +14,7 @@ package=("${build[@]}"
 tests=("${package[@]}"
     libgtest-dev googletest libbenchmark-dev   # GoogleTest, Google Benchmark
     valgrind clang libclang-rt-dev             # memcheck; the fuzzer
+    strace                                     # bench/count_run_cost.sh
     man-db groff-base time util-linux git
     unzip                                      # packaging/check_reproducible.sh
     g++-mingw-w64-x86-64-posix wine64          # the Windows build, run under Wine
