@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times unbrace.exe under Wine beside a binary-mode and a text-mode stdio
 # copy in 128 KiB blocks (bench/stdio_copy.cpp, the same build), on CR LF
-# versions of the four inputs, and prints medians and ratios, and the peak
-# resident memory of Wine's process for the binary copy and for unbrace.exe.
+# versions of the four inputs and of a 7-byte file, and prints medians and
+# ratios, and the peak resident memory of Wine's process for the binary copy
+# and for unbrace.exe.
 #   bench/compare_windows.sh [MIB]      MIB per input, 256 by default; RUNS=7
 # UNBRACE_EXE names another unbrace.exe to time (an older build, say).
 # As compare.sh: in a tmpfs folder, the commands in turn round after round
@@ -41,14 +42,20 @@ exec 4>keep_wine_up
 
 printf '| input (%s MiB, CR LF) | binary copy | unbrace.exe | unbrace ÷ binary | text copy | text ÷ binary | binary copy peak RSS | unbrace.exe peak RSS |\n' "$mib"
 printf '|---|---|---|---|---|---|---|---|\n'
-for kind in sparse one_line dense source; do
-    "$root/build/release/bench/make_bench_input" "$kind" "$mib" "$kind.lf"
+for kind in sparse one_line dense source tiny; do
+    if [ "$kind" = tiny ]; then # 7 bytes: the fixed cost of a run
+        printf 'ab{c}d\n' >"$kind.lf"
+    else
+        "$root/build/release/bench/make_bench_input" "$kind" "$mib" "$kind.lf"
+    fi
     "$root/build/release/unbrace" "$kind.lf" >/dev/null # $kind.strip: the text, LF line ends
     perl -pe 's/\n/\r\n/' "$kind.strip" >"$kind.expected"
     perl -pe 's/\n/\r\n/' "$kind.lf" >"$kind.txt"
     rm -f "$kind.lf" "$kind.strip"
     : >"$kind.times"
-    for round in $(seq -1 "$runs"); do # two rounds to warm up, then the measured ones
+    rounds=$runs
+    [ "$kind" = tiny ] && rounds=$((3 * runs)) # short runs, so more of them
+    for round in $(seq -1 "$rounds"); do # two rounds to warm up, then the measured ones
         rm -f "$kind.bin" "$kind.strip" "$kind.text"
         bin=$(elapsed_ms "$wine" "$copy" binary "$kind.txt" "$kind.bin")
         ub=$(elapsed_ms "$wine" "$exe" "$kind.txt")
