@@ -324,7 +324,7 @@ int main(int argc, char** argv) {
     random_source r{2027};
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < file_count; ++i) {
-        texts.push_back(program_file(r, r.log_normal(4150, 0.9, 200, 256 * 1024)));
+        texts.push_back(program_file(r, r.log_normal(4180, 0.9, 200, 256 * 1024)));
         if (!write_file(numbered(i, "txt"), texts.back())) {
             std::perror("batch_bench: writing the batch");
             return 2;
