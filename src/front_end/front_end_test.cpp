@@ -216,6 +216,33 @@ TEST_F(front_end, takes_long_names_whole_from_argument_and_prompt) {
     EXPECT_EQ(read_file(stem + ".strip"), as_written("ac\n"));
 }
 
+TEST_F(front_end, refuses_a_name_longer_than_its_folder_holds) {
+    // A last part of 255 bytes is the most a folder holds on the file
+    // systems the tests run on (ext4, tmpfs, NTFS as Wine gives it): a stem
+    // one byte longer has its input but not its output. Given and typed.
+    const std::string longest(255 - 6, 'n');
+    const std::string over(256 - 6, 'q');
+    write_file(longest + ".txt", "a{b}c");
+    write_file(over + ".txt", "a{b}c");
+    for (const bool typed : {false, true}) {
+        const std::string what = typed ? "typed" : "given";
+        const std::string prompt = typed ? "Strip what file? " : "";
+        const run_result fits = typed ? run({}, longest + ".txt\n") : run({longest + ".txt"});
+        EXPECT_EQ(fits.console, as_written(prompt + "Output file is " + longest + ".strip\n"))
+            << what;
+        EXPECT_EQ(fits.status, 0) << what;
+        EXPECT_EQ(read_file(longest + ".strip"), as_written("ac\n")) << what;
+        fs::remove(longest + ".strip");
+        const run_result refused = typed ? run({}, over + ".txt\n") : run({over + ".txt"});
+        EXPECT_EQ(refused.console, as_written(prompt + "Output file is " + over +
+                                              ".strip\nCannot create " + over + ".strip\n"))
+            << what;
+        EXPECT_EQ(refused.status, 2) << what;
+        EXPECT_EQ(work_listing(), (std::vector<std::string>{longest + ".txt", over + ".txt"}))
+            << what;
+    }
+}
+
 TEST_F(front_end, keeps_every_character_of_a_name) {
     // Some look like a file beside them (a decoy), which must be left alone.
     struct name_case {

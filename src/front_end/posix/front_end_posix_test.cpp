@@ -243,6 +243,35 @@ TEST_F(front_end, a_signal_at_any_moment_gives_one_of_two_outcomes) {
     std::printf("%d of %d runs finished before the signal\n", finished, runs);
 }
 
+TEST_F(front_end, refuses_a_name_too_long_for_its_folder_before_reading_a_byte) {
+    // The input is a FIFO that this test holds open and never writes: a run
+    // that read before it refused would wait as long as it is held.
+    const std::string stem(250, 'q');
+    const std::string output = stem + ".strip";
+    ASSERT_EQ(::mkfifo((stem + ".txt").c_str(), 0600), 0);
+    const fs::path console = root / "io" / "stdout";
+    const pid_t pid = start_unbrace(binary, {stem + ".txt"}, console);
+    ASSERT_GT(pid, 0);
+    const int feed = open_fifo_to_write(stem + ".txt", pid);
+    ASSERT_NE(feed, -1) << "unbrace never opened the FIFO, said " << read_file(console);
+    int raw = 0;
+    bool ended = false;
+    for (int tries = 0; tries < 2000 && !ended; ++tries) {
+        ended = ::waitpid(pid, &raw, WNOHANG) == pid;
+        if (!ended) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ::close(feed);
+    if (!ended) {
+        raw = wait_for(pid);
+    }
+    EXPECT_TRUE(ended) << "still waiting for its input";
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << "raw status " << raw;
+    EXPECT_EQ(read_file(console), "Output file is " + output + "\nCannot create " + output + "\n");
+    EXPECT_EQ(work_listing(), std::vector<std::string>{stem + ".txt"});
+}
+
 TEST_F(front_end, strips_an_input_that_is_a_pipe) {
     ASSERT_EQ(::mkfifo("pipe.txt", 0600), 0);
     const fs::path console = root / "io" / "stdout";

@@ -128,8 +128,21 @@ existing look_at_output(output_file& out) {
         out.error = errno;
         return existing::refused;
     }
+    // The name the output takes at the end must be one this folder holds:
+    // known now, before the work, not from the final link or rename. Its
+    // length is the folder's own limit; anything else the system refuses
+    // in a name, looking it up says.
+    const long longest = fpathconf(out.folder_fd, _PC_NAME_MAX);
+    if (longest > 0 && std::strlen(out.last_part) > static_cast<std::size_t>(longest)) {
+        out.error = ENAMETOOLONG;
+        return existing::refused;
+    }
     if (fstatat(out.folder_fd, out.last_part, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        return existing::replace; // nothing there, or making the file will tell
+        if (errno == ENOENT) {
+            return existing::replace; // nothing there
+        }
+        out.error = errno;
+        return existing::refused;
     }
     if (S_ISDIR(st.st_mode)) {
         return existing::refused;
