@@ -96,6 +96,9 @@ const char* failure_message(open_failure why, const char* the_files_message) {
     return the_files_message;
 }
 
+// Windows: the output cannot be replaced while another program has it open.
+constexpr const char* held_message = "Cannot replace %s: another program has it open\n";
+
 int strip_file(console& con, const char* input_name) {
     open_failure why = open_failure::the_file;
     std::FILE* in = open_input(input_name, why);
@@ -122,7 +125,7 @@ int strip_file(console& con, const char* input_name) {
     if (!open_output(out, output_name, in)) {
         std::fclose(in);
         const open_failure failed = open_failure_of(out.error);
-        say(con, failure_message(failed, "Cannot create %s\n"),
+        say(con, out.held_by_another ? held_message : failure_message(failed, "Cannot create %s\n"),
             failed == open_failure::the_file ? output : std::string_view(input_name));
         return exit_failed;
     }
@@ -144,7 +147,7 @@ int strip_file(console& con, const char* input_name) {
         say(con, "Cannot read %s\n", input_name);
         break;
     case strip_result::write_failed:
-        say(con, "Cannot write %s\n", output);
+        say(con, out.held_by_another ? held_message : "Cannot write %s\n", output);
         break;
     case strip_result::out_of_memory:
         say(con, "Not enough memory to strip %s\n", input_name);

@@ -29,6 +29,8 @@ struct output_file {
     bool in_place = false;           // a FIFO or device of the user's own, written as it is
     std::FILE* stream = nullptr;
     int error = 0; // when open_output failed on a call the system refused: its errno
+    // Windows: what stands at name cannot be replaced, another program has it open.
+    bool held_by_another = false;
     malloc_block storage;
 };
 
@@ -40,13 +42,16 @@ bool is_input_file(std::FILE* input, const char* name);
 // where that is a FIFO or device of the user's own. False, before any work
 // and with nothing left behind, when no stream can be had or what stands
 // at name cannot be replaced (a folder; another user's file in a sticky
-// folder; on Windows a device's name); error then holds the errno of the
+// folder; on Windows a device's name, or a file another program has open,
+// held_by_another then set), or name is one its folder cannot hold (too
+// long, or refused when looked up); error then holds the errno of the
 // call that failed, ENOMEM when the names' storage could not be had, or 0
 // when the name itself was refused.
 bool open_output(output_file& out, const char* name, std::FILE* input);
 // Flushes, syncs and closes the stream, then gives the new file the
 // output's name. False, with the new file gone and the output as it was,
-// when any step fails. From the rename on, signals that would end the
+// when any step fails; held_by_another set where another program opened
+// the output meanwhile. From the rename on, signals that would end the
 // process wait: a finished run ends as finished.
 bool finish_output(output_file& out);
 

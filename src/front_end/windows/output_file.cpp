@@ -57,6 +57,48 @@ bool rename_open_file(HANDLE h, const char* name) {
     return renamed;
 }
 
+// The longest last part, in UTF-16 units, that the volume of the output's
+// folder holds; 0 where the system does not say. The folder is opened as
+// its own ".", which out.temporary_name, not yet in use, has room for:
+// "C:" alone would be the drive's current folder too, but "" would be no
+// name at all.
+DWORD longest_last_part(output_file& out) {
+    char* const folder = out.temporary_name;
+    const std::size_t size = std::strlen(out.folder);
+    std::memcpy(folder, out.folder, size);
+    std::memcpy(folder + size, ".", 2);
+    const HANDLE h = open_existing(folder);
+    out.temporary_name[0] = '\0';
+    DWORD longest = 0;
+    if (h != INVALID_HANDLE_VALUE) {
+        if (GetVolumeInformationByHandleW(h, nullptr, 0, nullptr, &longest, nullptr, nullptr, 0) ==
+            0) {
+            longest = 0;
+        }
+        CloseHandle(h);
+    }
+    return longest;
+}
+
+DWORD utf16_length(const char* utf8) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+    return n > 0 ? static_cast<DWORD>(n - 1) : 0;
+}
+
+// Whether another program has the file at name open, so that the rename
+// over it would fail: an open that shares nothing meets a sharing
+// violation then, whatever that program shares. DELETE access, as the
+// rename's own; a link is looked at itself, as the rename replaces it.
+bool held_by_another(const char* name) {
+    const HANDLE h = CreateFileW(wide_name(name).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    }
+    CloseHandle(h);
+    return false;
+}
+
 HANDLE handle_of(std::FILE* stream) {
     return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
 }
@@ -94,12 +136,33 @@ bool is_input_file(std::FILE* input, const char* name) {
 // swallow the text. A folder is refused, and so is a link or junction to
 // one: the rename cannot replace it, and removing it first is not safe
 // where the removal may reach the folder it leads to (Wine's
-// RemoveDirectoryW removes the target).
+// RemoveDirectoryW removes the target). So is a name the final rename
+// would meet refused: longer than the volume holds, one the system will
+// not look up, or a file another program has open.
 existing look_at_output(output_file& out) {
+    if (is_windows_device_name(out.name)) {
+        return existing::refused;
+    }
     const DWORD attributes = GetFileAttributesW(wide_name(out.name).c_str());
-    const bool folder =
-        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    return is_windows_device_name(out.name) || folder ? existing::refused : existing::replace;
+    const DWORD why = GetLastError();
+    const DWORD longest = longest_last_part(out);
+    if (longest != 0 && utf16_length(out.last_part) > longest) {
+        return existing::refused;
+    }
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // Nothing there; or a folder that may not be listed, where making
+        // the file will tell.
+        if (why == ERROR_FILE_NOT_FOUND || why == ERROR_ACCESS_DENIED) {
+            return existing::replace;
+        }
+        out.held_by_another = why == ERROR_SHARING_VIOLATION;
+        return existing::refused;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return existing::refused;
+    }
+    out.held_by_another = held_by_another(out.name);
+    return out.held_by_another ? existing::refused : existing::replace;
 }
 
 bool create_unnamed(output_file&, std::FILE*) {
@@ -151,6 +214,7 @@ bool place_output(output_file& out) {
         return false; // still marked
     }
     if (!rename_open_file(h, out.name)) {
+        out.held_by_another = held_by_another(out.name); // opened since the run began
         if (!mark_for_deletion(h, true)) {
             std::fclose(out.stream); // the run has failed already
             out.stream = nullptr;

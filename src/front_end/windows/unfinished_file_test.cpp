@@ -77,6 +77,70 @@ TEST_F(unfinished_file, a_failed_rename_leaves_the_earlier_output_and_nothing_el
     EXPECT_TRUE(fs::is_directory(work / "notes.strip"));
 }
 
+// Another program's hold on a file: each way of opening it that keeps the
+// final rename from replacing it, whatever that program shares.
+struct hold_case {
+    const char* what;
+    DWORD access;
+    DWORD share;
+};
+const hold_case holds[] = {
+    {"read, sharing nothing", GENERIC_READ, 0},
+    {"read, sharing reading", GENERIC_READ, FILE_SHARE_READ},
+    {"write, sharing everything", GENERIC_WRITE,
+     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
+    {"delete, sharing everything", DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
+};
+
+HANDLE hold(const fs::path& file, const hold_case& how) {
+    return CreateFileW(file.wstring().c_str(), how.access, how.share, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+TEST_F(unfinished_file, an_output_another_program_has_open_is_refused_before_the_work) {
+    write_file(work / "notes.txt", "input\n");
+    write_file(work / "notes.strip", "earlier\n");
+    std::FILE* input = std::fopen((work / "notes.txt").string().c_str(), "rb");
+    ASSERT_NE(input, nullptr);
+    const std::string name = (work / "notes.strip").string();
+    for (const hold_case& how : holds) {
+        const HANDLE held = hold(work / "notes.strip", how);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE) << how.what;
+        output_file out;
+        EXPECT_FALSE(open_output(out, name.c_str(), input)) << how.what;
+        EXPECT_TRUE(out.held_by_another) << how.what;
+        CloseHandle(held);
+        EXPECT_EQ(listing(), (std::vector<std::string>{"notes.strip", "notes.txt"})) << how.what;
+    }
+    // Let go, it is replaced as any output.
+    output_file out;
+    ASSERT_TRUE(open_output(out, name.c_str(), input));
+    EXPECT_FALSE(out.held_by_another);
+    EXPECT_TRUE(finish_output(out));
+    std::fclose(input);
+}
+
+TEST_F(unfinished_file, an_output_opened_during_the_run_is_named_as_held) {
+    write_file(work / "notes.txt", "input\n");
+    std::FILE* input = std::fopen((work / "notes.txt").string().c_str(), "rb");
+    ASSERT_NE(input, nullptr);
+    const std::string name = (work / "notes.strip").string();
+    for (const hold_case& how : holds) {
+        write_file(work / "notes.strip", "earlier\n");
+        output_file out;
+        ASSERT_TRUE(open_output(out, name.c_str(), input)) << how.what;
+        EXPECT_GE(std::fputs("new", out.stream), 0);
+        const HANDLE held = hold(work / "notes.strip", how);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE) << how.what;
+        EXPECT_FALSE(finish_output(out)) << how.what;
+        EXPECT_TRUE(out.held_by_another) << how.what;
+        CloseHandle(held);
+        EXPECT_EQ(read_file(work / "notes.strip"), "earlier\n") << how.what;
+        EXPECT_EQ(listing(), (std::vector<std::string>{"notes.strip", "notes.txt"})) << how.what;
+    }
+    std::fclose(input);
+}
+
 // Starts unbrace on the file input, its standard output going to
 // console_file and its standard input empty: its process, or null.
 HANDLE start_unbrace(const fs::path& input, const fs::path& console_file) {
