@@ -54,13 +54,28 @@ bool open_in_place(output_file& out, const struct stat& found) {
 }
 
 // The name through which an open, unnamed file can be linked, in a buffer
-// of its own.
+// of its own. Written by hand: snprintf's formatting took more stack than
+// any other call of a run, the loader's included, and a run must fit in
+// any stack a plain C program starts in.
 struct link_name {
     char text[sizeof "/proc/self/fd/" + 3 * sizeof(int)];
 };
 link_name link_of(int fd) {
+    static constexpr char prefix[] = "/proc/self/fd/";
     link_name link;
-    std::snprintf(link.text, sizeof link.text, "/proc/self/fd/%d", fd);
+    char digits[3 * sizeof(int)];
+    int count = 0;
+    auto value = static_cast<unsigned>(fd); // a descriptor open: not negative
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    std::memcpy(link.text, prefix, sizeof prefix - 1);
+    char* at = link.text + sizeof prefix - 1;
+    while (count > 0) {
+        *at++ = digits[--count];
+    }
+    *at = '\0';
     return link;
 }
 
