@@ -3,6 +3,7 @@
 // other users, FIFOs and devices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/personality.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -461,6 +463,150 @@ TEST_F(front_end, runs_within_small_stack_and_memory_limits) {
         }
     }
     EXPECT_TRUE(written && said && not_started) << "outcomes by limit, in KiB:" << bands;
+}
+
+// A path to /bin/true exactly as long as binary, made under folder (a link,
+// and folders where it is long): started by it with the same arguments, a
+// plain C program has the kernel copy as many bytes onto its stack as
+// unbrace has. Relative to from; empty where it cannot be made.
+std::string true_as_long_as(const std::string& binary, const fs::path& folder,
+                            const fs::path& from) {
+    std::string path = fs::relative(folder, from).string() + "/";
+    fs::path made = folder;
+    while (path.size() < binary.size() && binary.size() - path.size() > 255) {
+        path += std::string(100, 'd') + "/";
+        made /= std::string(100, 'd');
+        fs::create_directories(made);
+    }
+    if (path.size() >= binary.size()) {
+        return "";
+    }
+    const std::string last(binary.size() - path.size(), 't');
+    std::error_code not_made;
+    fs::create_symlink("/bin/true", made / last, not_made);
+    return not_made ? "" : path + last;
+}
+
+// The kernel places a new stack a random distance, up to 8 KiB (on
+// x86-64; a page elsewhere), below its top, and counts its size in pages.
+// With that placement turned off for the runs a test starts, each run
+// ends the same way every time, and a variable of growing length in the
+// environment moves the stack down as the placement would.
+class fixed_stack_placement {
+  public:
+    fixed_stack_placement() {
+        const int persona = ::personality(0xffffffff);
+        turned_off = persona != -1 &&
+                     ::personality(static_cast<unsigned long>(persona) | ADDR_NO_RANDOMIZE) != -1;
+        if (turned_off) {
+            saved = persona;
+        }
+    }
+    ~fixed_stack_placement() {
+        if (turned_off) {
+            ::personality(static_cast<unsigned long>(saved));
+        }
+        ::unsetenv("UNBRACE_STACK_PLACE");
+    }
+    fixed_stack_placement(const fixed_stack_placement&) = delete;
+    fixed_stack_placement& operator=(const fixed_stack_placement&) = delete;
+
+    // Moves the next runs' stacks down by about bytes.
+    static void move_down(int bytes) {
+        ::setenv("UNBRACE_STACK_PLACE", std::string(static_cast<std::size_t>(bytes), 'p').c_str(),
+                 1);
+    }
+
+    bool turned_off = false;
+
+  private:
+    int saved = 0;
+};
+
+// At every stack limit at which a plain C program (/bin/true, started as
+// unbrace is) starts at every place the kernel may put its stack, unbrace
+// ends, at each of those places, in one of the three promised ways: the
+// output written; a message and status 2, the earlier output kept; or no
+// start at all (127). Never a crash. At every limit, passed or not, no
+// run leaves anything but the earlier output or the new one, whole.
+TEST_F(front_end, ends_as_promised_at_every_stack_limit_a_plain_program_starts_in) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer needs stack of its own";
+#endif
+    if (std::getenv("UNBRACE_TEST_WRAPPER") != nullptr) {
+        GTEST_SKIP() << "the wrapper needs stack of its own";
+    }
+    const std::string plain = true_as_long_as(binary, root / "io", root / "work");
+    if (plain.empty()) {
+        GTEST_SKIP() << "cannot start /bin/true by a path as long as " << binary;
+    }
+    const fixed_stack_placement fixed;
+    if (!fixed.turned_off) {
+        GTEST_SKIP() << "cannot turn off the stack's random placement here";
+    }
+    // Several blocks, braces, NULs and lines, so that every path of the
+    // filter runs.
+    std::string input;
+    std::string stripped;
+    for (int i = 0; input.size() < (300u << 10); ++i) {
+        input += "kept text {a note " + std::to_string(i) + "} more\n";
+        stripped += "kept text  more\n";
+        if (i % 100 == 0) {
+            input += "cut here";
+            input += '\0';
+            input += "{ not seen\n";
+            stripped += "cut here\n";
+        }
+    }
+    stripped += "\n";
+    write_file("n.txt", input);
+    const fs::path errors = root / "io" / "stderr";
+    const long page_kib = ::sysconf(_SC_PAGESIZE) / 1024;
+    const int places = static_cast<int>(std::max(8L, page_kib)) * 1024;
+    const std::vector<std::string> plain_argv = {plain, "n.txt"};
+    int limits_passed = 0;
+    long first_passed = 0;
+    for (long kib = 2 * page_kib; kib <= 256 && limits_passed < 3; kib += page_kib) {
+        bool plain_starts = true;
+        for (int place = 0; place < places && plain_starts; place += 16) {
+            fixed_stack_placement::move_down(place);
+            plain_starts = run_program(plain_argv, "/dev/null", "/dev/null",
+                                       {.stack_kib = kib, .errors_to = errors.string()}) == 0;
+        }
+        if (!plain_starts) {
+            continue;
+        }
+        first_passed = first_passed == 0 ? kib : first_passed;
+        ++limits_passed; // from the third on, room to spare
+        for (int place = 0; place < places; place += 16) {
+            fixed_stack_placement::move_down(place);
+            write_file("n.strip", "earlier\n");
+            const run_result r =
+                run({"n.txt"}, "", {.stack_kib = kib, .errors_to = errors.string()});
+            const std::string what =
+                "ulimit -s " + std::to_string(kib) + ", stack " + std::to_string(place) + " down";
+            const std::string output = read_file("n.strip");
+            const std::string error_text = read_file(errors);
+            if (r.status == 0) {
+                EXPECT_EQ(r.console, "Output file is n.strip\n") << what;
+                EXPECT_TRUE(output == stripped) << what << ": " << output.size() << " bytes";
+                EXPECT_EQ(error_text, "") << what;
+            } else if (r.status == 2) {
+                EXPECT_NE(r.console.find('\n'), std::string::npos) << what << ": no message";
+                EXPECT_EQ(output, "earlier\n") << what;
+                EXPECT_EQ(error_text, "") << what;
+            } else if (r.status != 127 || !r.console.empty()) {
+                ADD_FAILURE() << what << ": status " << r.status << ", said " << r.console
+                              << ", and on standard error " << error_text;
+            }
+            EXPECT_EQ(work_listing(), (std::vector<std::string>{"n.strip", "n.txt"})) << what;
+            if (testing::Test::HasFailure()) {
+                return; // one place tells; thousands would only repeat it
+            }
+        }
+    }
+    ASSERT_GT(limits_passed, 0) << "/bin/true never started at every place, up to 256 KiB";
+    std::printf("/bin/true started at every place from %ld KiB on\n", first_passed);
 }
 
 // A run that cannot open one more file says so, whichever it was opening,
