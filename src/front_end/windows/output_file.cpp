@@ -58,10 +58,9 @@ bool rename_open_file(HANDLE h, const char* name) {
 }
 
 // The longest last part, in UTF-16 units, that the volume of the output's
-// folder holds; 0 where the system does not say. The folder is opened as
-// its own ".", which out.temporary_name, not yet in use, has room for:
-// "C:" alone would be the drive's current folder too, but "" would be no
-// name at all.
+// folder holds; 0 where the system does not say. The folder is opened by
+// its part of the name and ".", as an empty part names no file; the name
+// is made in out.temporary_name, which has room and is not yet in use.
 DWORD longest_last_part(output_file& out) {
     char* const folder = out.temporary_name;
     const std::size_t size = std::strlen(out.folder);
@@ -143,7 +142,8 @@ existing look_at_output(output_file& out) {
     if (is_windows_device_name(out.name)) {
         return existing::refused;
     }
-    const DWORD attributes = GetFileAttributesW(wide_name(out.name).c_str());
+    const wide_name name(out.name);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
     const DWORD why = GetLastError();
     const DWORD longest = longest_last_part(out);
     if (longest != 0 && utf16_length(out.last_part) > longest) {
