@@ -527,8 +527,8 @@ class fixed_stack_placement {
 // unbrace is) starts at every place the kernel may put its stack, unbrace
 // ends, at each of those places, in one of the three promised ways: the
 // output written; a message and status 2, the earlier output kept; or no
-// start at all (127). Never a crash. At every limit, passed or not, no
-// run leaves anything but the earlier output or the new one, whole.
+// start at all (127). Never a crash, and never anything left but the
+// earlier output or the new one, whole.
 TEST_F(front_end, ends_as_promised_at_every_stack_limit_a_plain_program_starts_in) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer needs stack of its own";
