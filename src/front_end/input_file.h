@@ -13,7 +13,7 @@ enum class open_failure { the_file, out_of_memory, too_many_open_files };
 // more.
 open_failure open_failure_of(int error, unsigned long system_error = 0);
 
-// Opens name for reading, on Windows in binary (text_files.h translates the
-// text). Null, with why set, when it cannot be opened or is a folder, which
-// some systems let fopen open.
+// Opens name for reading, on Windows in binary (text_files.h says how its
+// text is read). Null, with why set, when it cannot be opened or is a
+// folder, which some systems let fopen open.
 std::FILE* open_input(const char* name, open_failure& why);
