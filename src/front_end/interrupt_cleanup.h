@@ -19,11 +19,12 @@ void install_interrupt_handlers();
 void hold_interrupts();
 void release_interrupts();
 
-// From now until forget_on_interrupt, ending the process that way removes
-// the file called name, relative to the open folder, first; name must stay
-// valid until then. On Windows the file's mark does it, and these do
-// nothing.
+// POSIX systems: from now until forget_on_interrupt, ending the process
+// that way removes the file called name, relative to the open folder,
+// first; name must stay valid until then. On Windows the file's mark does
+// it (windows/output_file.cpp).
 void remove_on_interrupt(int folder, const char* name);
 
-// The file has its final name, or is gone: nothing to remove any more.
+// The file has its final name, or is gone: nothing to remove any more. On
+// Windows it does nothing.
 void forget_on_interrupt();

@@ -4,12 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#ifdef _WIN32
-#include <process.h> // _getpid
-#else
-#include <unistd.h> // getentropy, getpid
-#endif
-
 #include "interrupt_cleanup.h"
 #include "output_file_system.h"
 
@@ -31,23 +25,15 @@ std::uint64_t mixed(std::uint64_t x) {
 // Bits for a temporary name: random ones from the system where it gives
 // them cheaply; else the clock, the process, the stack's place and a count,
 // mixed. A name only has to be one nobody else is using: a name someone
-// guesses is only tried and passed over, never written through. On Windows
-// the C runtime's rand_s loads advapi32 at its first call, which under Wine
-// took about 10 ms a run (bench/README.md, "Measured choices"), as long as
-// the filter takes for 100 MiB, so there the mix serves.
+// guesses is only tried and passed over, never written through.
 std::uint64_t random_bits() {
     std::uint64_t bits = 0;
-#ifdef _WIN32
-    const auto process = static_cast<std::uint64_t>(_getpid());
-#else
-    if (getentropy(&bits, sizeof bits) == 0) {
+    if (random_bits_of_system(bits)) {
         return bits;
     }
-    const auto process = static_cast<std::uint64_t>(getpid());
-#endif
     static std::uint64_t count = 0;
-    return mixed(clock_ticks() ^ mixed(process) ^ mixed(reinterpret_cast<std::uintptr_t>(&bits)) ^
-                 mixed(++count));
+    return mixed(clock_ticks() ^ mixed(process_id()) ^
+                 mixed(reinterpret_cast<std::uintptr_t>(&bits)) ^ mixed(++count));
 }
 
 // NAME.unfinished-XXXXXX, plainly this output's and plainly not it; or,
@@ -154,7 +140,7 @@ bool open_output(output_file& out, const char* name, std::FILE* input) {
     hold_interrupts();
     const bool made = name_new_file(out, create_as, input);
     if (made) {
-        remove_on_interrupt(out.folder_fd, out.temporary_name);
+        remove_new_file_on_interrupt(out);
     }
     release_interrupts();
     if (!made) {

@@ -6,14 +6,14 @@
 // NAME.unfinished-XXXXXX, or .unfinished-XXXXXX where that would be too
 // long, removed should the run fail or be told to end; on Windows it is
 // marked for deletion from the start, so that it goes however the process
-// ends. A link someone
-// planted is never followed, and a FIFO or device is written in place only
-// when it is the user's own.
+// ends. A link someone planted is never followed, and a FIFO or device is
+// written in place only when it is the user's own.
 #pragma once
 
 #include <cstdio>
 
 #include "malloc_block.h"
+#include "output_state.h" // the system's own: posix/ or windows/
 
 // The names are C strings in storage, one block had with std::malloc, never
 // a container's that may throw.
@@ -21,16 +21,16 @@ struct output_file {
     const char* name = nullptr;      // the name the user gave, and every message uses
     const char* folder = nullptr;    // name's folder part with its last separator, or empty
     const char* last_part = nullptr; // the rest of name
-    int folder_fd = -1;              // POSIX: the folder, open; the names below are in it
-    int kept_fd = -1;                // POSIX: an unnamed file's own descriptor, to name it by
     char* temporary_name = nullptr;  // the new file's name, as the file calls take it; empty
                                      // while it has none, or when written in place
     bool unnamed = false;            // made without a name, named when finished
     bool in_place = false;           // a FIFO or device of the user's own, written as it is
     std::FILE* stream = nullptr;
     int error = 0; // when open_output failed on a call the system refused: its errno
-    // Windows: what stands at name cannot be replaced, another program has it open.
+    // What stands at name cannot be replaced, another program has it open
+    // (only Windows keeps a file from being replaced so).
     bool held_by_another = false;
+    output_state system; // what the system's own file keeps
     malloc_block storage;
 };
 

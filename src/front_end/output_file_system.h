@@ -36,10 +36,20 @@ creation create_named(output_file& out, const char* temporary, std::FILE* input)
 using creation_attempt = creation (*)(output_file& out, const char* temporary, void* context);
 bool name_new_file(output_file& out, creation_attempt attempt, void* context);
 
-// A reading of a clock that only moves forward, in ticks, for a temporary
-// name's bits where the system gives no random ones; 0 where none can be
-// read (the name's other bits still differ from run to run).
+// Random bits for a temporary name, where the system gives them cheaply:
+// false, bits untouched, elsewhere.
+bool random_bits_of_system(std::uint64_t& bits);
+
+// Where it gives none, the bits are mixed from the clock, this process's
+// id and more. A reading of a clock that only moves forward, in ticks; 0
+// where none can be read (the name's other bits still differ from run to
+// run).
 std::uint64_t clock_ticks();
+std::uint64_t process_id();
+
+// Has a signal or event that ends the process remove the new file, made by
+// its name, first (interrupt_cleanup.h), until forget_on_interrupt.
+void remove_new_file_on_interrupt(const output_file& out);
 
 // Waits until what the stream wrote is on the disk.
 bool sync_to_disk(std::FILE* stream);

@@ -5,8 +5,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
+#include <unistd.h> // getentropy, getpid
 
+#include "interrupt_cleanup.h"
 #include "output_file_system.h"
 
 namespace {
@@ -34,7 +35,7 @@ bool may_replace(int folder, const struct stat& file) {
 // A FIFO or device the user made and named as the output is written in
 // place; found is what was looked at, which it must still be once open.
 bool open_in_place(output_file& out, const struct stat& found) {
-    const int fd = openat(out.folder_fd, out.last_part, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = openat(out.system.folder_fd, out.last_part, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
     if (fd == -1) {
         out.error = errno;
@@ -87,23 +88,23 @@ creation link_as(int fd, int folder, const char* name) {
 }
 
 creation link_kept_as(output_file& out, const char* temporary, void* kept) {
-    return link_as(*static_cast<int*>(kept), out.folder_fd, temporary);
+    return link_as(*static_cast<int*>(kept), out.system.folder_fd, temporary);
 }
 
 // The unnamed file, open as kept, takes the output's name: at once where
 // that is free, else by a temporary name renamed over it.
 bool name_unnamed(output_file& out, int kept) {
-    switch (link_as(kept, out.folder_fd, out.last_part)) {
+    switch (link_as(kept, out.system.folder_fd, out.last_part)) {
     case creation::made:
         if (close(kept) == 0) {
             return true;
         }
-        unlinkat(out.folder_fd, out.last_part, 0); // it was free before
+        unlinkat(out.system.folder_fd, out.last_part, 0); // it was free before
         return false;
     case creation::exists:
         if (name_new_file(out, link_kept_as, &kept)) {
-            return close(kept) == 0 &&
-                   renameat(out.folder_fd, out.temporary_name, out.folder_fd, out.last_part) == 0;
+            return close(kept) == 0 && renameat(out.system.folder_fd, out.temporary_name,
+                                                out.system.folder_fd, out.last_part) == 0;
         }
         break;
     case creation::failed:
@@ -137,9 +138,9 @@ existing look_at_output(output_file& out) {
 #else
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
-    out.folder_fd = open(out.folder[0] == '\0' ? "." : out.folder, flags);
+    out.system.folder_fd = open(out.folder[0] == '\0' ? "." : out.folder, flags);
     struct stat st {};
-    if (out.folder_fd == -1) {
+    if (out.system.folder_fd == -1) {
         out.error = errno;
         return existing::refused;
     }
@@ -147,12 +148,12 @@ existing look_at_output(output_file& out) {
     // known now, before the work, not from the final link or rename. Its
     // length is the folder's own limit; anything else the system refuses
     // in a name, looking it up says.
-    const long longest = fpathconf(out.folder_fd, _PC_NAME_MAX);
+    const long longest = fpathconf(out.system.folder_fd, _PC_NAME_MAX);
     if (longest > 0 && std::strlen(out.last_part) > static_cast<std::size_t>(longest)) {
         out.error = ENAMETOOLONG;
         return existing::refused;
     }
-    if (fstatat(out.folder_fd, out.last_part, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(out.system.folder_fd, out.last_part, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) {
             return existing::replace; // nothing there
         }
@@ -166,12 +167,13 @@ existing look_at_output(output_file& out) {
     if (is_fifo_or_device(st.st_mode) && st.st_uid == geteuid()) {
         return open_in_place(out, st) ? existing::written_in_place : existing::refused;
     }
-    return may_replace(out.folder_fd, st) ? existing::replace : existing::refused;
+    return may_replace(out.system.folder_fd, st) ? existing::replace : existing::refused;
 }
 
 bool create_unnamed(output_file& out, std::FILE* input) {
 #ifdef O_TMPFILE
-    const int fd = openat(out.folder_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_for(input));
+    const int fd =
+        openat(out.system.folder_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_for(input));
     if (fd == -1) {
         return false; // a file system without it: a named file then
     }
@@ -190,7 +192,7 @@ bool create_unnamed(output_file& out, std::FILE* input) {
         close(fd);
         return false;
     }
-    out.kept_fd = kept;
+    out.system.kept_fd = kept;
     return true;
 #else
     (void)out;
@@ -200,7 +202,7 @@ bool create_unnamed(output_file& out, std::FILE* input) {
 }
 
 creation create_named(output_file& out, const char* temporary, std::FILE* input) {
-    const int fd = openat(out.folder_fd, temporary,
+    const int fd = openat(out.system.folder_fd, temporary,
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_for(input));
     if (fd == -1) {
         out.error = errno;
@@ -209,7 +211,7 @@ creation create_named(output_file& out, const char* temporary, std::FILE* input)
     if ((out.stream = fdopen(fd, "w")) == nullptr) {
         out.error = errno;
         close(fd);
-        unlinkat(out.folder_fd, temporary, 0);
+        unlinkat(out.system.folder_fd, temporary, 0);
         return creation::failed;
     }
     return creation::made;
@@ -225,13 +227,13 @@ bool place_output(output_file& out) {
     if (!out.unnamed) {
         const bool closed = std::fclose(out.stream) == 0;
         out.stream = nullptr;
-        return closed &&
-               renameat(out.folder_fd, out.temporary_name, out.folder_fd, out.last_part) == 0;
+        return closed && renameat(out.system.folder_fd, out.temporary_name, out.system.folder_fd,
+                                  out.last_part) == 0;
     }
     // An unnamed file is named through the descriptor kept for it, past
     // the stream's close, which must succeed first.
-    const int kept = out.kept_fd;
-    out.kept_fd = -1;
+    const int kept = out.system.kept_fd;
+    out.system.kept_fd = -1;
     const bool closed = std::fclose(out.stream) == 0;
     out.stream = nullptr;
     if (!closed) {
@@ -242,18 +244,22 @@ bool place_output(output_file& out) {
 }
 
 void remove_temporary(const output_file& out) {
-    unlinkat(out.folder_fd, out.temporary_name, 0); // the run has failed already
+    unlinkat(out.system.folder_fd, out.temporary_name, 0); // the run has failed already
 }
 
 void close_folder(output_file& out) {
-    if (out.kept_fd != -1) {
-        close(out.kept_fd); // an unnamed file abandoned: gone with it
-        out.kept_fd = -1;
+    if (out.system.kept_fd != -1) {
+        close(out.system.kept_fd); // an unnamed file abandoned: gone with it
+        out.system.kept_fd = -1;
     }
-    if (out.folder_fd != -1) {
-        close(out.folder_fd);
-        out.folder_fd = -1;
+    if (out.system.folder_fd != -1) {
+        close(out.system.folder_fd);
+        out.system.folder_fd = -1;
     }
+}
+
+bool random_bits_of_system(std::uint64_t& bits) {
+    return getentropy(&bits, sizeof bits) == 0;
 }
 
 std::uint64_t clock_ticks() {
@@ -261,4 +267,12 @@ std::uint64_t clock_ticks() {
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
            static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+std::uint64_t process_id() {
+    return static_cast<std::uint64_t>(getpid());
+}
+
+void remove_new_file_on_interrupt(const output_file& out) {
+    remove_on_interrupt(out.system.folder_fd, out.temporary_name);
 }

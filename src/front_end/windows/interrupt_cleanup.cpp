@@ -70,7 +70,6 @@ void release_interrupts() {
     }
 }
 
-// The file's mark for deletion removes it however the process ends.
-void remove_on_interrupt(int, const char*) {}
-
+// The file's mark for deletion removes it however the process ends: there
+// is nothing to forget.
 void forget_on_interrupt() {}

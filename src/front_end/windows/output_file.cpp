@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <io.h>
+#include <process.h> // _getpid
 #include <windows.h>
 
 #include <cstdlib>
@@ -239,3 +240,17 @@ std::uint64_t clock_ticks() {
     QueryPerformanceCounter(&now);
     return static_cast<std::uint64_t>(now.QuadPart);
 }
+
+// The C runtime's rand_s loads advapi32 at its first call, which slows
+// every small run (bench/README.md, "Measured choices"): the mixed bits
+// serve.
+bool random_bits_of_system(std::uint64_t&) {
+    return false;
+}
+
+std::uint64_t process_id() {
+    return static_cast<std::uint64_t>(_getpid());
+}
+
+// The file's mark for deletion removes it however the process ends.
+void remove_new_file_on_interrupt(const output_file&) {}
