@@ -5,20 +5,13 @@
 // allocates: text goes out straight or through fixed buffers.
 #pragma once
 
-#include <cstddef>
 #include <string_view>
 
+#include "console_state.h" // the system's own: posix/ or windows/
+
 struct console {
-    bool failed = false; // some output never arrived
-    // Read from a Windows console, in UTF-8, and not yet handed out: the
-    // bytes of up to typed_units UTF-16 units, three bytes each at most,
-    // and a surrogate pair's four.
-    static constexpr std::size_t typed_units = 1024;
-    char typed[3 * typed_units + 4];
-    std::size_t typed_size = 0;
-    std::size_t next_byte = 0;     // in typed
-    bool at_line_start = true;     // what is typed next starts a line
-    wchar_t held_high_surrogate{}; // ended the last piece read; its pair comes next
+    bool failed = false;  // some output never arrived
+    console_state system; // what the system's own file keeps
 };
 
 // Writes text to standard output.

@@ -61,35 +61,36 @@ bool write_to_console(HANDLE out, std::string_view text) {
     return true;
 }
 
-// Reads what was typed, up to typed_units UTF-16 units, into c.typed as
+// Reads what was typed, up to typed_units UTF-16 units, into t.typed as
 // UTF-8; false at the end of the input. A high surrogate at the end waits
 // for its pair, read next.
-bool read_typed(console& c, HANDLE in) {
-    wchar_t units[console::typed_units + 1];
+bool read_typed(console_state& t, HANDLE in) {
+    wchar_t units[console_state::typed_units + 1];
     std::size_t size = 0;
-    if (c.held_high_surrogate != 0) {
-        units[size++] = c.held_high_surrogate;
-        c.held_high_surrogate = 0;
+    if (t.held_high_surrogate != 0) {
+        units[size++] = t.held_high_surrogate;
+        t.held_high_surrogate = 0;
     }
     DWORD got = 0;
-    if (!ReadConsoleW(in, units + size, static_cast<DWORD>(console::typed_units), &got, nullptr) ||
+    if (!ReadConsoleW(in, units + size, static_cast<DWORD>(console_state::typed_units), &got,
+                      nullptr) ||
         got == 0) {
         return false;
     }
     size += got;
     // Ctrl-Z typed at the start of a line ends the input, as in a text stream.
-    if (c.at_line_start && units[0] == L'\x1a') {
+    if (t.at_line_start && units[0] == L'\x1a') {
         return false;
     }
-    c.at_line_start = units[size - 1] == L'\n';
+    t.at_line_start = units[size - 1] == L'\n';
     if (size > 1 && units[size - 1] >= 0xd800 && units[size - 1] < 0xdc00) {
-        c.held_high_surrogate = units[--size];
+        t.held_high_surrogate = units[--size];
     }
-    const int n = WideCharToMultiByte(CP_UTF8, 0, units, static_cast<int>(size), c.typed,
-                                      static_cast<int>(sizeof c.typed), nullptr, nullptr);
-    c.typed_size = n > 0 ? static_cast<std::size_t>(n) : 0;
-    c.next_byte = 0;
-    return c.typed_size > 0;
+    const int n = WideCharToMultiByte(CP_UTF8, 0, units, static_cast<int>(size), t.typed,
+                                      static_cast<int>(sizeof t.typed), nullptr, nullptr);
+    t.typed_size = n > 0 ? static_cast<std::size_t>(n) : 0;
+    t.next_byte = 0;
+    return t.typed_size > 0;
 }
 
 } // namespace
@@ -107,10 +108,10 @@ void console_write(console& c, std::string_view text) {
 
 int console_read_byte(console& c) {
     if (const HANDLE in = console_of(STD_INPUT_HANDLE)) {
-        if (c.next_byte == c.typed_size && !read_typed(c, in)) {
+        if (c.system.next_byte == c.system.typed_size && !read_typed(c.system, in)) {
             return EOF;
         }
-        return static_cast<unsigned char>(c.typed[c.next_byte++]);
+        return static_cast<unsigned char>(c.system.typed[c.system.next_byte++]);
     }
     return std::getchar();
 }
