@@ -9,10 +9,6 @@
 
 #include "test_files.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace {
 
 struct failure_case {
@@ -36,29 +32,14 @@ TEST(open_failure_of, tells_the_file_from_the_system) {
         {ENOMEM, 0, open_failure::out_of_memory},
         {EMFILE, 0, open_failure::too_many_open_files},
         {ENFILE, 0, open_failure::too_many_open_files},
-#ifdef _WIN32
-        // The C runtime maps some of the system's codes to errno values
-        // that say nothing (EINVAL); the system's own code decides.
-        {ENOENT, ERROR_FILE_NOT_FOUND, open_failure::the_file},
-        {ENOENT, ERROR_PATH_NOT_FOUND, open_failure::the_file},
-        {EACCES, ERROR_ACCESS_DENIED, open_failure::the_file},
-        {EACCES, ERROR_SHARING_VIOLATION, open_failure::the_file},
-        {EINVAL, ERROR_INVALID_NAME, open_failure::the_file},
-        {ENOMEM, ERROR_NOT_ENOUGH_MEMORY, open_failure::out_of_memory},
-        {EINVAL, ERROR_OUTOFMEMORY, open_failure::out_of_memory},
-        {EINVAL, ERROR_NO_SYSTEM_RESOURCES, open_failure::out_of_memory},
-        {EINVAL, ERROR_NONPAGED_SYSTEM_RESOURCES, open_failure::out_of_memory},
-        {EINVAL, ERROR_COMMITMENT_LIMIT, open_failure::out_of_memory},
-        {ENOMEM, ERROR_NOT_ENOUGH_QUOTA, open_failure::out_of_memory},
-        {EMFILE, ERROR_TOO_MANY_OPEN_FILES, open_failure::too_many_open_files},
-        {EMFILE, 0, open_failure::too_many_open_files},
-#endif
     };
     for (const failure_case& c : cases) {
         EXPECT_EQ(open_failure_of(c.error, c.system_error), c.expected)
             << "errno " << c.error << ", system error " << c.system_error;
     }
 }
+
+// The Windows system's own codes are in windows/input_file_windows_test.cpp.
 
 // From the file's side, as open_input meets it; a want of open files is in
 // posix/input_file_posix_test.cpp.

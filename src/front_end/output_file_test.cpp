@@ -41,14 +41,8 @@ TEST_F(output_file_in_folder, appears_only_when_finished) {
 }
 
 TEST_F(output_file_in_folder, a_name_too_long_for_its_temporary_still_works) {
-    // NAME.strip fits; NAME.strip.unfinished-XXXXXX would not: in the
-    // folder's 255 bytes, and on Windows in the 259 characters of a path
-    // (Wine keeps that limit whatever the manifest says).
-#ifdef _WIN32
-    const std::size_t room = 250 - (folder.string().size() + 1);
-#else
-    const std::size_t room = 250;
-#endif
+    // NAME.strip fits; NAME.strip.unfinished-XXXXXX would not.
+    const std::size_t room = room_for_a_name_in(folder);
     const std::string last = std::string(room - 6, 'n') + ".strip";
     for (const bool existed : {false, true}) {
         if (existed) {

@@ -1,7 +1,7 @@
 // What the tests share: whole files written and read back, a folder of
 // each test's own, named after the unit, the process and the test, so that
-// runs by other users or at the same time never meet, and whether a folder
-// takes unnamed files.
+// runs by other users or at the same time never meet, how long a name in it
+// may be, and whether a folder takes unnamed files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -47,6 +47,18 @@ inline std::filesystem::path fresh_test_folder(const std::string& unit) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
+}
+
+// A length of a name's last part that folder surely takes: under the 255
+// bytes a folder holds, and on Windows so that the whole path stays within
+// the 259 characters that Wine keeps to whatever the manifest says.
+inline std::size_t room_for_a_name_in(const std::filesystem::path& folder) {
+#ifdef _WIN32
+    return 250 - (folder.string().size() + 1);
+#else
+    (void)folder;
+    return 250;
+#endif
 }
 
 // Whether folder lets a file be made without a name (Linux's O_TMPFILE):
