@@ -19,13 +19,3 @@ open_failure open_failure_of(int error, unsigned long system_error) {
     }
     return refined_by_system_error(errno_says, system_error);
 }
-
-std::FILE* open_input(const char* name, open_failure& why) {
-    std::FILE* in = open_bytes(name, why);
-    if (in != nullptr && is_folder(in)) {
-        std::fclose(in);
-        why = open_failure::the_file;
-        return nullptr;
-    }
-    return in;
-}

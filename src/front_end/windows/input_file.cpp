@@ -32,7 +32,7 @@ open_failure refined_by_system_error(open_failure errno_says, unsigned long syst
 // Binary: the filter takes CR LF text as it stands, and
 // windows/text_files.cpp ends it at a Ctrl-Z. By the wide name, which
 // reaches every name the system has.
-std::FILE* open_bytes(const char* name, open_failure& why) {
+std::FILE* open_input(const char* name, open_failure& why) {
     errno = 0;
     _doserrno = 0;
     const wide_name wide(name);
@@ -43,11 +43,13 @@ std::FILE* open_bytes(const char* name, open_failure& why) {
     std::FILE* in = _wfopen(wide.c_str(), L"rb");
     if (in == nullptr) {
         why = open_failure_of(errno, _doserrno);
+        return nullptr;
+    }
+    struct _stat64 st {};
+    if (_fstat64(_fileno(in), &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFDIR) {
+        std::fclose(in);
+        why = open_failure::the_file;
+        return nullptr;
     }
     return in;
-}
-
-bool is_folder(std::FILE* f) {
-    struct _stat64 st {};
-    return _fstat64(_fileno(f), &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFDIR;
 }
