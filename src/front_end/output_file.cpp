@@ -22,20 +22,6 @@ std::uint64_t mixed(std::uint64_t x) {
     return x ^ (x >> 31);
 }
 
-// Bits for a temporary name: random ones from the system where it gives
-// them cheaply; else the clock, the process, the stack's place and a count,
-// mixed. A name only has to be one nobody else is using: a name someone
-// guesses is only tried and passed over, never written through.
-std::uint64_t random_bits() {
-    std::uint64_t bits = 0;
-    if (random_bits_of_system(bits)) {
-        return bits;
-    }
-    static std::uint64_t count = 0;
-    return mixed(clock_ticks() ^ mixed(process_id()) ^
-                 mixed(reinterpret_cast<std::uintptr_t>(&bits)) ^ mixed(++count));
-}
-
 // NAME.unfinished-XXXXXX, plainly this output's and plainly not it; or,
 // where the folder or the whole path has no room for that, the short
 // .unfinished-XXXXXX: 18 bytes, which any folder takes, and a whole path
@@ -92,6 +78,13 @@ creation create_as(output_file& out, const char* temporary, void* input) {
 }
 
 } // namespace
+
+std::uint64_t mixed_bits(std::uint64_t clock, std::uint64_t process) {
+    static std::uint64_t count = 0;
+    const char on_the_stack = 0;
+    const auto place = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&on_the_stack));
+    return mixed(clock ^ mixed(process) ^ mixed(place) ^ mixed(++count));
+}
 
 bool name_new_file(output_file& out, creation_attempt attempt, void* context) {
     bool short_form = false;

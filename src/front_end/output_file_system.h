@@ -36,16 +36,17 @@ creation create_named(output_file& out, const char* temporary, std::FILE* input)
 using creation_attempt = creation (*)(output_file& out, const char* temporary, void* context);
 bool name_new_file(output_file& out, creation_attempt attempt, void* context);
 
-// Random bits for a temporary name, where the system gives them cheaply:
-// false, bits untouched, elsewhere.
-bool random_bits_of_system(std::uint64_t& bits);
+// Bits for a temporary name: random ones from the system where it gives
+// them cheaply, else mixed_bits of its clock and process id.
+std::uint64_t random_bits();
 
-// Where it gives none, the bits are mixed from the clock, this process's
-// id and more. A reading of a clock that only moves forward, in ticks; 0
-// where none can be read (the name's other bits still differ from run to
-// run).
-std::uint64_t clock_ticks();
-std::uint64_t process_id();
+// Bits that differ from run to run and from call to call, where the system
+// gives no random ones: clock, a reading of a clock that only moves
+// forward (0 where none can be read), and process, this process's id,
+// mixed with the stack's place and a count. A name only has to be one
+// nobody else is using: a name someone guesses is only tried and passed
+// over, never written through.
+std::uint64_t mixed_bits(std::uint64_t clock, std::uint64_t process);
 
 // Has a signal or event that ends the process remove the new file, made by
 // its name, first (interrupt_cleanup.h), until forget_on_interrupt.

@@ -114,6 +114,14 @@ bool name_unnamed(output_file& out, int kept) {
     return false;
 }
 
+// A reading of a clock that only moves forward, in nanoseconds.
+std::uint64_t clock_ticks() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
+           static_cast<std::uint64_t>(now.tv_nsec);
+}
+
 } // namespace
 
 std::size_t folder_part_length(const char* name) {
@@ -258,19 +266,12 @@ void close_folder(output_file& out) {
     }
 }
 
-bool random_bits_of_system(std::uint64_t& bits) {
-    return getentropy(&bits, sizeof bits) == 0;
-}
-
-std::uint64_t clock_ticks() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
-           static_cast<std::uint64_t>(now.tv_nsec);
-}
-
-std::uint64_t process_id() {
-    return static_cast<std::uint64_t>(getpid());
+std::uint64_t random_bits() {
+    std::uint64_t bits = 0;
+    if (getentropy(&bits, sizeof bits) == 0) {
+        return bits;
+    }
+    return mixed_bits(clock_ticks(), static_cast<std::uint64_t>(getpid()));
 }
 
 void remove_new_file_on_interrupt(const output_file& out) {

@@ -235,21 +235,14 @@ void remove_temporary(const output_file&) {}
 
 void close_folder(output_file&) {}
 
-std::uint64_t clock_ticks() {
-    LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now);
-    return static_cast<std::uint64_t>(now.QuadPart);
-}
-
 // The C runtime's rand_s loads advapi32 at its first call, which slows
 // every small run (bench/README.md, "Measured choices"): the mixed bits
 // serve.
-bool random_bits_of_system(std::uint64_t&) {
-    return false;
-}
-
-std::uint64_t process_id() {
-    return static_cast<std::uint64_t>(_getpid());
+std::uint64_t random_bits() {
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    return mixed_bits(static_cast<std::uint64_t>(now.QuadPart),
+                      static_cast<std::uint64_t>(_getpid()));
 }
 
 // The file's mark for deletion removes it however the process ends.
