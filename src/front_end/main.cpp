@@ -99,36 +99,46 @@ const char* failure_message(open_failure why, const char* the_files_message) {
 // Windows: the output cannot be replaced while another program has it open.
 constexpr const char* held_message = "Cannot replace %s: another program has it open\n";
 
-int strip_file(console& con, const char* input_name) {
+// The input, open; null, its message shown and status set, when it cannot
+// be.
+std::FILE* open_the_input(console& con, const char* input_name, int& status) {
     open_failure why = open_failure::the_file;
     std::FILE* in = open_input(input_name, why);
     if (in == nullptr) {
         say(con, failure_message(why, "No File %s\n"), input_name);
-        return why == open_failure::the_file ? exit_no_input : exit_failed;
+        status = why == open_failure::the_file ? exit_no_input : exit_failed;
     }
-    const std::size_t output_length = derive_output_name(input_name, output_name);
-    const std::string_view output(output_name, output_length);
+    return in;
+}
+
+// Names the output, shows its name and opens it as out for the input in.
+// False, its message shown, when standard output is broken, the output
+// would be the input or cannot be had; nothing is touched then.
+bool open_the_output(console& con, const char* input_name, std::FILE* in, output_file& out) {
+    const std::string_view output(output_name, derive_output_name(input_name, output_name));
     say(con, "Output file is %s\n", output);
     // Seen before the output is made, also through a pipe or a file; where
     // standard output is broken, nothing is touched.
     console_flush(con);
     if (con.failed) {
-        std::fclose(in);
-        return exit_failed;
+        return false;
     }
     if (is_input_file(in, output_name)) {
-        std::fclose(in);
         say(con, "Output file %s is the input file\n", output);
-        return exit_failed;
+        return false;
     }
-    output_file out;
     if (!open_output(out, output_name, in)) {
-        std::fclose(in);
         const open_failure failed = open_failure_of(out.error);
         say(con, out.held_by_another ? held_message : failure_message(failed, "Cannot create %s\n"),
             failed == open_failure::the_file ? output : std::string_view(input_name));
-        return exit_failed;
+        return false;
     }
+    return true;
+}
+
+// Strips in into out, then closes in and finishes out: the first step that
+// failed, if any.
+strip_result strip_into_output(std::FILE* in, output_file& out) {
     // The filter writes blocks of its own; a stream buffer would only split
     // each into two writes. Should this fail, the buffer stays: slower, as
     // correct.
@@ -140,6 +150,12 @@ int strip_file(console& con, const char* input_name) {
     if (result == strip_result::ok && !finish_output(out)) {
         result = strip_result::write_failed;
     }
+    return result;
+}
+
+// The status the run ends with; where it failed, its message shown and the
+// output abandoned, so that it stays as it was.
+int report(console& con, strip_result result, const char* input_name, output_file& out) {
     switch (result) {
     case strip_result::ok:
         return exit_done;
@@ -147,14 +163,28 @@ int strip_file(console& con, const char* input_name) {
         say(con, "Cannot read %s\n", input_name);
         break;
     case strip_result::write_failed:
-        say(con, out.held_by_another ? held_message : "Cannot write %s\n", output);
+        say(con, out.held_by_another ? held_message : "Cannot write %s\n", out.name);
         break;
     case strip_result::out_of_memory:
         say(con, "Not enough memory to strip %s\n", input_name);
         break;
     }
-    abandon_output(out); // the output stays as it was
+    abandon_output(out);
     return exit_failed;
+}
+
+int strip_file(console& con, const char* input_name) {
+    int status = exit_failed;
+    std::FILE* in = open_the_input(con, input_name, status);
+    if (in == nullptr) {
+        return status;
+    }
+    output_file out;
+    if (!open_the_output(con, input_name, in, out)) {
+        std::fclose(in);
+        return exit_failed;
+    }
+    return report(con, strip_into_output(in, out), input_name, out);
 }
 
 } // namespace
