@@ -1,7 +1,7 @@
-// Heap memory as the filter and the front end both take it: by std::malloc,
-// never by new, as the C++ library's nothrow new throws and catches within,
-// which a process short of memory may not survive. Used by both, knowing
-// neither.
+// Heap memory as the filter takes it, and the front end, which builds on
+// the filter, too: by std::malloc, never by new, as the C++ library's
+// nothrow new throws and catches within, which a process short of memory
+// may not survive.
 #pragma once
 
 #include <cstddef>
