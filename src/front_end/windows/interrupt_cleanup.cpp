@@ -24,11 +24,11 @@ void end_as_the_event_would() {
 
 // Runs on a thread that Windows starts for the event. Ctrl-C and Ctrl-Break
 // that come while the run holds events are left to release_interrupts, and
-// the handler returns at once: under Wine a run that loads a library (the
-// C runtime's first random number does) waits for a handler still running.
-// After the other events Windows ends the process once the handler returns,
-// so that one waits for the release, or for the run to end by itself,
-// which ends this thread too.
+// the handler returns at once: under Wine a thread that loads a library
+// waits for a handler still running, and the run must never wait on its
+// own handler. After the other events Windows ends the process once the
+// handler returns, so that one waits for the release, or for the run to
+// end by itself, which ends this thread too.
 BOOL WINAPI on_console_event(DWORD event) {
     ending.store(true);
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
