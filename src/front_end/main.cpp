@@ -196,6 +196,10 @@ int main(int argc, char** argv) {
     console con;
     answer name;
     if (argc > 1) {
+        // Linux refuses to start a program with an argument this long
+        // (E2BIG) and a Windows command line holds 32,767 units; where a
+        // system passes one, it is no file's name either, and the output's
+        // name must still fit its buffer.
         name.word = argv[1];
         name.too_long = std::strlen(argv[1]) > longest_name;
     }
