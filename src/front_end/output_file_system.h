@@ -40,12 +40,12 @@ bool name_new_file(output_file& out, creation_attempt attempt, void* context);
 // them cheaply, else mixed_bits of its clock and process id.
 std::uint64_t random_bits();
 
-// Bits that differ from run to run and from call to call, where the system
-// gives no random ones: clock, a reading of a clock that only moves
-// forward (0 where none can be read), and process, this process's id,
-// mixed with the stack's place and a count. A name only has to be one
-// nobody else is using: a name someone guesses is only tried and passed
-// over, never written through.
+// output_file.cpp's, for random_bits where the system gives no random
+// bits: bits that differ from run to run and from call to call, of clock,
+// a reading of a clock that only moves forward (0 where none can be read),
+// and process, this process's id, mixed with the stack's place and a
+// count. A name only has to be one nobody else is using: a name someone
+// guesses is only tried and passed over, never written through.
 std::uint64_t mixed_bits(std::uint64_t clock, std::uint64_t process);
 
 // Has a signal or event that ends the process remove the new file, made by

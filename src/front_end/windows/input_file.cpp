@@ -8,8 +8,9 @@
 #include "input_file_system.h"
 #include "wide_name.h"
 
-// The C runtime maps some of the system's codes for a want of memory to
-// errno values that say nothing (EINVAL): the system's own code decides.
+// The C runtime maps some of the system's codes for a want of memory or of
+// handles to errno values that say nothing (EINVAL): the system's own code
+// decides.
 open_failure refined_by_system_error(open_failure errno_says, unsigned long system_error) {
     switch (system_error) {
     case ERROR_NOT_ENOUGH_MEMORY:
