@@ -1,0 +1,59 @@
+# The hardening Debian gives its own packages: what dpkg-buildflags sets on
+# Debian 12 by default (stack protector, fortified libc calls, format checks,
+# PIE, read-only relocations) and what its hardening=+all adds (immediate
+# binding, stack clash protection, and control-flow marking on x86-64). Every
+# product, test and benchmark gets them, so the tests and the benchmarks run
+# the code as it ships. bench/README.md has what they cost.
+#
+# hardening-check finds no control-flow marking in the program all the same,
+# and can find none in any Debian 12 program: the linker marks a program only
+# when every object in it is marked, and Debian 12's C start-up files
+# (Scrt1.o, crti.o) are not. Our own objects are marked.
+option(UNBRACE_HARDENING "Build with Debian's hardening flags" ON)
+if(NOT UNBRACE_HARDENING)
+  return()
+endif()
+
+set(unbrace_sanitized OFF)
+if(CMAKE_CXX_FLAGS MATCHES "sanitize=[a-z,]*(address|undefined)")
+  set(unbrace_sanitized ON)
+endif()
+
+add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security)
+
+# Fortified calls need the optimiser's view of object sizes (glibc warns
+# without it). Under the sanitizers, which check every access themselves,
+# they are left out: AddressSanitizer sees the unfortified calls best.
+# Some compilers define their own level: ours takes its place.
+if(NOT unbrace_sanitized)
+  add_compile_options("$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+endif()
+
+if(WIN32)
+  # MinGW-w64 takes its stack protector and fortified calls from GCC's
+  # libssp. The rest is not for Windows: GCC probes every stack frame over a
+  # page there anyway, control flow is guarded by other means, and the
+  # linker's defaults already give the address randomisation and the
+  # no-execute data that relro and PIE give ELF programs.
+  link_libraries(ssp)
+  return()
+endif()
+
+add_compile_options(-fstack-clash-protection)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  add_compile_options(-fcf-protection)
+endif()
+
+include(CheckPIESupported)
+check_pie_supported(LANGUAGES CXX)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+add_link_options(-Wl,-z,relro -Wl,-z,now)
+
+# hardening-check agrees, but for the control-flow marking.
+if(BUILD_TESTING AND NOT CMAKE_CROSSCOMPILING AND NOT unbrace_sanitized
+   AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  add_test(NAME unbrace.is_hardened
+           COMMAND sh -c "command -v hardening-check >/dev/null || { echo 'no hardening-check (Debian: devscripts)'; exit 77; }; hardening-check --nocfprotection \"$0\""
+                   $<TARGET_FILE:unbrace>)
+  set_tests_properties(unbrace.is_hardened PROPERTIES SKIP_RETURN_CODE 77)
+endif()
