@@ -17,6 +17,7 @@ tests=("${package[@]}"
     strace                                     # bench/count_run_cost.sh
     man-db groff-base time util-linux git
     unzip                                      # packaging/check_reproducible.sh
+    lintian devscripts                         # the .deb checked; hardening-check
     g++-mingw-w64-x86-64-posix wine64          # the Windows build, run under Wine
     g++-aarch64-linux-gnu qemu-user            # the 64-bit ARM build, run under qemu
     libbenchmark-dev:arm64)                    # its benchmark, through multiarch

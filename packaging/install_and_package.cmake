@@ -1,6 +1,8 @@
-# Installing and packaging: bin/unbrace and its manual page, in packages
-# that come out byte for byte the same from any clone of the same commit.
+# Installing and packaging: bin/unbrace, its manual page, the licence and
+# the changelog, in packages that come out byte for byte the same from any
+# clone of the same commit.
 include(GNUInstallDirs)
+set(CPACK_PACKAGE_CONTACT "unbrace maintainers <maintainers@unbrace.invalid>")
 # The page names its version itself, so that `man -l doc/unbrace.1` reads
 # right from the source; configuring holds it to the project's.
 file(STRINGS doc/unbrace.1 unbrace_page_title REGEX "^\\.TH ")
@@ -8,6 +10,11 @@ if(NOT unbrace_page_title MATCHES "\"unbrace ${PROJECT_VERSION}\"")
   message(FATAL_ERROR "doc/unbrace.1 names another version than ${PROJECT_VERSION}: ${unbrace_page_title}")
 endif()
 configure_file(doc/unbrace.1 ${CMAKE_BINARY_DIR}/unbrace.1 COPYONLY)
+# So does the changelog's newest entry.
+file(STRINGS CHANGELOG.md unbrace_newest_entry REGEX "^## " LIMIT_COUNT 1)
+if(NOT unbrace_newest_entry MATCHES "^## ${PROJECT_VERSION} ")
+  message(FATAL_ERROR "CHANGELOG.md's newest entry is not ${PROJECT_VERSION}'s: ${unbrace_newest_entry}")
+endif()
 
 # Every time stamp in the packages is the last commit's, unless the caller
 # set SOURCE_DATE_EPOCH; cpack reads it from packaging/cpack_options.cmake.
@@ -41,8 +48,30 @@ if(WIN32)
     add_custom_target(manual_text ALL DEPENDS ${CMAKE_BINARY_DIR}/unbrace.txt)
     install(FILES ${CMAKE_BINARY_DIR}/unbrace.txt DESTINATION .)
   endif()
+  # The licence and the changelog beside them, as text with CR LF line ends.
+  foreach(doc LICENSE CHANGELOG)
+    set(from ${CMAKE_SOURCE_DIR}/${doc})
+    if(doc STREQUAL CHANGELOG)
+      set(from ${CMAKE_SOURCE_DIR}/CHANGELOG.md)
+    endif()
+    add_custom_command(
+      OUTPUT ${CMAKE_BINARY_DIR}/${doc}.txt
+      COMMAND ${CMAKE_COMMAND} -DFROM=${from} -DTO=${CMAKE_BINARY_DIR}/${doc}.txt
+              -P ${CMAKE_SOURCE_DIR}/packaging/crlf_text.cmake
+      DEPENDS ${from} ${CMAKE_SOURCE_DIR}/packaging/crlf_text.cmake)
+    add_custom_target(${doc}_text ALL DEPENDS ${CMAKE_BINARY_DIR}/${doc}.txt)
+    install(FILES ${CMAKE_BINARY_DIR}/${doc}.txt DESTINATION .)
+  endforeach()
 else()
   install(TARGETS unbrace RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Stripped as Debian strips: the compilers' version notes go too.
+  if(CMAKE_OBJCOPY)
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/unbrace\"
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()")
+  endif()
   # Compressed, as Debian has manual pages, with no name or time stamp in
   # the gzip header.
   find_program(UNBRACE_GZIP gzip)
@@ -56,20 +85,59 @@ else()
   else()
     install(FILES ${CMAKE_BINARY_DIR}/unbrace.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
+
+  # The licence and the changelog: as they are in the source for an
+  # install, the way Debian has them in the .deb (component debian_docs,
+  # which only cpack installs): the licence as a machine-readable copyright
+  # file made from LICENSE, the changelog in Debian's format, compressed.
+  install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT docs)
+  file(READ LICENSE unbrace_licence)
+  if(NOT unbrace_licence MATCHES "Copyright \\(c\\) ([^\n]+)\n+(Permission .*[^\n])\n*$")
+    message(FATAL_ERROR "LICENSE is not laid out as the copyright file needs")
+  endif()
+  set(unbrace_copyright ${CMAKE_MATCH_1})
+  string(REPLACE "\n\n" "\n.\n" unbrace_licence_text "${CMAKE_MATCH_2}")
+  string(REPLACE "\n" "\n " unbrace_licence_text " ${unbrace_licence_text}")
+  configure_file(packaging/debian_copyright.in ${CMAKE_BINARY_DIR}/debian/copyright @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
+          COMPONENT debian_docs EXCLUDE_FROM_ALL)
+  if(UNBRACE_GZIP)
+    add_custom_command(
+      OUTPUT ${CMAKE_BINARY_DIR}/debian/changelog.gz
+      COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_SOURCE_DIR}/CHANGELOG.md -DTO=${CMAKE_BINARY_DIR}/debian/changelog
+              "-DMAINTAINER=${CPACK_PACKAGE_CONTACT}" -DGZIP=${UNBRACE_GZIP}
+              -P ${CMAKE_SOURCE_DIR}/packaging/debian_changelog.cmake
+      DEPENDS ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${CMAKE_SOURCE_DIR}/packaging/debian_changelog.cmake
+      VERBATIM)
+    add_custom_target(changelog_gz ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.gz)
+    install(FILES ${CMAKE_BINARY_DIR}/debian/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+            COMPONENT debian_docs EXCLUDE_FROM_ALL)
+  endif()
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+      ${CMAKE_BINARY_DIR} unbrace Unspecified /
+      ${CMAKE_BINARY_DIR} unbrace debian_docs /)
 endif()
 
 if(unbrace_tests AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME install.into_a_prefix
            COMMAND sh ${CMAKE_SOURCE_DIR}/packaging/install_test.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(install.into_a_prefix PROPERTIES SKIP_RETURN_CODE 77)
+  add_test(NAME package.passes_lintian
+           COMMAND sh ${CMAKE_SOURCE_DIR}/packaging/lintian_test.sh ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR})
+  set_tests_properties(package.passes_lintian PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endif()
 
 set(CPACK_PACKAGE_NAME unbrace)
 set(CPACK_PACKAGE_VENDOR "unbrace")
-set(CPACK_PACKAGE_CONTACT "unbrace maintainers <maintainers@unbrace.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "strip brace-enclosed text out of a text file")
-set(CPACK_PACKAGE_DESCRIPTION
-    "unbrace copies a text file to FILE.strip, leaving out every span from a '{' to its matching '}', braces included. Braces nest and spans may cross lines.")
+# Debian shows the lines as they are: each under 80 columns.
+set(CPACK_PACKAGE_DESCRIPTION "unbrace copies a text file to NAME.strip, leaving out every span from a '{'
+to its matching '}', braces included. Braces nest and spans may cross lines;
+everything else is copied byte for byte.
+
+The new output replaces the earlier one only once it is whole, so a run that
+fails or is interrupted leaves that as it was. It runs about as fast as
+copying the file, in constant memory.")
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
