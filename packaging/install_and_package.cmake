@@ -126,6 +126,11 @@ if(unbrace_tests AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
            COMMAND sh ${CMAKE_SOURCE_DIR}/packaging/lintian_test.sh ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR})
   set_tests_properties(package.passes_lintian PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endif()
+if(unbrace_tests AND WIN32 AND UNBRACE_GROFF)
+  add_test(NAME package.zip_holds_what_it_should
+           COMMAND sh ${CMAKE_SOURCE_DIR}/packaging/zip_test.sh ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR})
+  set_tests_properties(package.zip_holds_what_it_should PROPERTIES SKIP_RETURN_CODE 77)
+endif()
 
 set(CPACK_PACKAGE_NAME unbrace)
 set(CPACK_PACKAGE_VENDOR "unbrace")
