@@ -32,9 +32,9 @@ endif()
 if(WIN32)
   # MinGW-w64 takes its stack protector and fortified calls from GCC's
   # libssp. The rest is not for Windows: GCC probes every stack frame over a
-  # page there anyway, control flow is guarded by other means, and the
-  # linker's defaults already give the address randomisation and the
-  # no-execute data that relro and PIE give ELF programs.
+  # page there anyway, Windows guards indirect calls its own way, not by the
+  # x86 control-flow marks, and the linker's defaults already load the
+  # program at a random address and keep its data from running.
   link_libraries(ssp)
   return()
 endif()
@@ -44,13 +44,14 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
   add_compile_options(-fcf-protection)
 endif()
 
-include(CheckPIESupported)
-check_pie_supported(LANGUAGES CXX)
-set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-add_link_options(-Wl,-z,relro -Wl,-z,now)
+# PIE code throughout, the libraries' too (which CMake's own switch would
+# build as shared-library code, whose every global function the optimiser
+# must take as replaceable); Debian's compiler does this by default.
+add_compile_options(-fPIE)
+add_link_options(-pie -Wl,-z,relro -Wl,-z,now)
 
 # hardening-check agrees, but for the control-flow marking.
-if(BUILD_TESTING AND NOT CMAKE_CROSSCOMPILING AND NOT unbrace_sanitized
+if(BUILD_TESTING AND NOT unbrace_sanitized
    AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
   add_test(NAME unbrace.is_hardened
            COMMAND sh -c "command -v hardening-check >/dev/null || { echo 'no hardening-check (Debian: devscripts)'; exit 77; }; hardening-check --nocfprotection \"$0\""

@@ -49,18 +49,15 @@ if(WIN32)
     install(FILES ${CMAKE_BINARY_DIR}/unbrace.txt DESTINATION .)
   endif()
   # The licence and the changelog beside them, as text with CR LF line ends.
-  foreach(doc LICENSE CHANGELOG)
-    set(from ${CMAKE_SOURCE_DIR}/${doc})
-    if(doc STREQUAL CHANGELOG)
-      set(from ${CMAKE_SOURCE_DIR}/CHANGELOG.md)
-    endif()
+  foreach(doc LICENSE CHANGELOG.md)
+    get_filename_component(name ${doc} NAME_WE)
     add_custom_command(
-      OUTPUT ${CMAKE_BINARY_DIR}/${doc}.txt
-      COMMAND ${CMAKE_COMMAND} -DFROM=${from} -DTO=${CMAKE_BINARY_DIR}/${doc}.txt
+      OUTPUT ${CMAKE_BINARY_DIR}/${name}.txt
+      COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_SOURCE_DIR}/${doc} -DTO=${CMAKE_BINARY_DIR}/${name}.txt
               -P ${CMAKE_SOURCE_DIR}/packaging/crlf_text.cmake
-      DEPENDS ${from} ${CMAKE_SOURCE_DIR}/packaging/crlf_text.cmake)
-    add_custom_target(${doc}_text ALL DEPENDS ${CMAKE_BINARY_DIR}/${doc}.txt)
-    install(FILES ${CMAKE_BINARY_DIR}/${doc}.txt DESTINATION .)
+      DEPENDS ${CMAKE_SOURCE_DIR}/${doc} ${CMAKE_SOURCE_DIR}/packaging/crlf_text.cmake)
+    add_custom_target(${name}_text ALL DEPENDS ${CMAKE_BINARY_DIR}/${name}.txt)
+    install(FILES ${CMAKE_BINARY_DIR}/${name}.txt DESTINATION .)
   endforeach()
 else()
   install(TARGETS unbrace RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
