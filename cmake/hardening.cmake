@@ -19,7 +19,19 @@ if(CMAKE_CXX_FLAGS MATCHES "sanitize=[a-z,]*(address|undefined)")
   set(unbrace_sanitized ON)
 endif()
 
-add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security)
+add_compile_options(-Wformat -Werror=format-security)
+if(WIN32)
+  # On Windows, only that. MinGW-w64 takes the stack protector and the
+  # fortified calls from GCC's libssp, whose start-up seeds the canary
+  # through advapi32, which a run then loads: that cost every run more than
+  # the hardening may (bench/README.md). GCC probes every stack frame over a
+  # page there anyway, Windows guards indirect calls its own way, not by the
+  # x86 control-flow marks, and the linker's defaults already load the
+  # program at a random address and keep its data from running.
+  return()
+endif()
+
+add_compile_options(-fstack-protector-strong -fstack-clash-protection)
 
 # Fortified calls need the optimiser's view of object sizes (glibc warns
 # without it). Under the sanitizers, which check every access themselves,
@@ -29,17 +41,6 @@ if(NOT unbrace_sanitized)
   add_compile_options("$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
 endif()
 
-if(WIN32)
-  # MinGW-w64 takes its stack protector and fortified calls from GCC's
-  # libssp. The rest is not for Windows: GCC probes every stack frame over a
-  # page there anyway, Windows guards indirect calls its own way, not by the
-  # x86 control-flow marks, and the linker's defaults already load the
-  # program at a random address and keep its data from running.
-  link_libraries(ssp)
-  return()
-endif()
-
-add_compile_options(-fstack-clash-protection)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
   add_compile_options(-fcf-protection)
 endif()
