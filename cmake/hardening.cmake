@@ -50,12 +50,3 @@ endif()
 # must take as replaceable); Debian's compiler does this by default.
 add_compile_options(-fPIE)
 add_link_options(-pie -Wl,-z,relro -Wl,-z,now)
-
-# hardening-check agrees, but for the control-flow marking.
-if(BUILD_TESTING AND NOT unbrace_sanitized
-   AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
-  add_test(NAME unbrace.is_hardened
-           COMMAND sh -c "command -v hardening-check >/dev/null || { echo 'no hardening-check (Debian: devscripts)'; exit 77; }; hardening-check --nocfprotection \"$0\""
-                   $<TARGET_FILE:unbrace>)
-  set_tests_properties(unbrace.is_hardened PROPERTIES SKIP_RETURN_CODE 77)
-endif()

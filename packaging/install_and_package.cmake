@@ -86,7 +86,8 @@ endif()")
   # The licence and the changelog: as they are in the source for an
   # install, the way Debian has them in the .deb (component debian_docs,
   # which only cpack installs): the licence as a machine-readable copyright
-  # file made from LICENSE, the changelog in Debian's format, compressed.
+  # file made from LICENSE, the changelog in Debian's format, compressed;
+  # and lintian's overrides.
   install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT docs)
   file(READ LICENSE unbrace_licence)
   if(NOT unbrace_licence MATCHES "Copyright \\(c\\) ([^\n]+)\n+(Permission .*[^\n])\n*$")
@@ -98,6 +99,9 @@ endif()")
   configure_file(packaging/debian_copyright.in ${CMAKE_BINARY_DIR}/debian/copyright @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
           COMPONENT debian_docs EXCLUDE_FROM_ALL)
+  # Where lintian is wrong about the package, each with its reason.
+  install(FILES packaging/lintian_overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME unbrace COMPONENT debian_docs EXCLUDE_FROM_ALL)
   if(UNBRACE_GZIP)
     add_custom_command(
       OUTPUT ${CMAKE_BINARY_DIR}/debian/changelog.gz
@@ -122,6 +126,16 @@ if(unbrace_tests AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME package.passes_lintian
            COMMAND sh ${CMAKE_SOURCE_DIR}/packaging/lintian_test.sh ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR})
   set_tests_properties(package.passes_lintian PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()
+# hardening-check agrees with cmake/hardening.cmake (packaging/hardening_test.sh
+# says where it cannot).
+if(unbrace_tests AND UNBRACE_HARDENING AND NOT WIN32 AND NOT unbrace_sanitized
+   AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  add_executable(fortify_probe src/testing/fortify_probe.cpp)
+  add_test(NAME unbrace.is_hardened
+           COMMAND sh ${CMAKE_SOURCE_DIR}/packaging/hardening_test.sh $<TARGET_FILE:unbrace>
+                   $<TARGET_FILE:fortify_probe>)
+  set_tests_properties(unbrace.is_hardened PROPERTIES SKIP_RETURN_CODE 77)
 endif()
 if(unbrace_tests AND WIN32 AND UNBRACE_GROFF)
   add_test(NAME package.zip_holds_what_it_should
