@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-enum class bench_input { sparse, one_line, dense, source };
+enum class bench_input { sparse, one_line, dense, source, program, unbalanced };
 
 struct bench_random {
     std::uint64_t state;
@@ -121,10 +121,186 @@ inline void append_source(std::string& text, bench_random& random) {
     }
 }
 
+// A whole number drawn from a distribution given by its quantiles: points
+// of (share of the draws, in millionths, and the value there), in order,
+// the first at share 0 and the last at 1000000; between two points the
+// value goes in a straight line, and two points at one share make a step.
+// Integers only, so that every platform draws the same.
+struct quantile {
+    int share;
+    int value;
+};
+
+template <std::size_t n>
+int draw(bench_random& random, const quantile (&points)[n]) {
+    const int u = static_cast<int>(random.next() % 1000000);
+    for (std::size_t i = 1; i < n; ++i) {
+        if (u < points[i].share) {
+            const quantile& low = points[i - 1];
+            const quantile& high = points[i];
+            return low.value + static_cast<int>(static_cast<long long>(high.value - low.value) *
+                                                (u - low.share) / (high.share - low.share));
+        }
+    }
+    return points[n - 1].value;
+}
+
+// Whether a draw of one in a million falls below chance (in millionths).
+inline bool happens(bench_random& random, int chance) {
+    return static_cast<int>(random.next() % 1000000) < chance;
+}
+
+// The shape of program text, as measured on real source files: line
+// lengths without the line feed (blank lines among them), the length of a
+// span that stays on its line, braces included, and the number of lines a
+// span over lines touches. bench/README.md gives the figures the generated
+// text has.
+constexpr quantile program_line_lengths[] = {
+    {0, 0},        {80000, 0},    {80000, 2},    {200000, 13}, {350000, 22},
+    {500000, 31},  {650000, 41},  {800000, 54},  {900000, 68}, {950000, 80},
+    {990000, 108}, {999000, 220}, {1000000, 500}};
+constexpr quantile program_span_lengths[] = {{0, 2},        {100000, 8},   {300000, 20},
+                                             {500000, 31},  {700000, 45},  {850000, 70},
+                                             {950000, 115}, {990000, 190}, {1000000, 320}};
+constexpr quantile program_span_lines[] = {
+    {0, 2},      {350000, 2},  {350000, 3},  {550000, 3},  {550000, 4},  {650000, 5},
+    {750000, 7}, {850000, 11}, {900000, 15}, {950000, 28}, {980000, 50}, {1000000, 110}};
+
+// How often things happen in program text, in millionths: per line, a span
+// over lines, the start of a run of lines with spans on them, and a stray
+// brace in the unbalanced kind; per run, that it has more than one line;
+// per line of a run, a second span; per span, a nested one.
+constexpr int program_long_span_chance = 13500;
+constexpr int program_span_run_chance = 27000;
+constexpr int program_stray_brace_chance = 1000;
+constexpr int program_long_run_chance = 400000;
+constexpr int program_second_span_chance = 400000;
+constexpr int program_nested_in_short_chance = 5000;
+constexpr int program_nested_in_long_chance = 60000;
+
+// What a line of program text carries on to the next: the indent in tabs,
+// and in the unbalanced kind whether a stray '}' has taken the text below
+// depth 0.
+struct program_state {
+    int indent = 0;
+    bool below_zero = false;
+    int span_lines = 0; // lines of a run of lines with spans still to come
+};
+
+// The tabs that begin a line.
+inline void append_indent(std::string& text, int tabs) {
+    text.append(static_cast<std::size_t>(tabs), '\t');
+}
+
+// A span on one line, of length bytes with its braces; now and then with a
+// nested one.
+inline void append_short_span(std::string& text, bench_random& random, int length) {
+    text += '{';
+    const int inside = length - 2;
+    if (inside >= 6 && happens(random, program_nested_in_short_chance)) {
+        const int nested = random.between(2, inside - 2);
+        const int before = random.between(0, inside - nested);
+        append_words(text, random, before);
+        text += '{';
+        append_words(text, random, nested - 2);
+        text += '}';
+        append_words(text, random, inside - nested - before);
+    } else {
+        append_words(text, random, inside);
+    }
+    text += '}';
+}
+
+// A line of program text with a span over lines opening at its end, the
+// lines inside it, and the line it closes on.
+inline void append_long_span(std::string& text, bench_random& random, program_state& state) {
+    const int lines = draw(random, program_span_lines);
+    const bool nested = happens(random, program_nested_in_long_chance);
+    const int nested_line = random.between(0, lines - 2); // 0: the line it opens on
+    append_indent(text, state.indent);
+    append_words(text, random, random.between(1, 40));
+    text += " {";
+    for (int line = 0; line + 1 < lines; ++line) {
+        if (line > 0) {
+            text += '\n';
+            const int length = draw(random, program_line_lengths);
+            append_indent(text, length == 0 ? 0 : state.indent + 1);
+            append_words(text, random, length);
+        }
+        if (nested && line == nested_line) {
+            // Now and then a chain of nested spans, to depth 6 at most.
+            const int depth = happens(random, 150000) ? random.between(3, 6) : 2;
+            for (int d = 2; d <= depth; ++d) {
+                text += " {";
+                append_words(text, random, random.between(2, 12));
+            }
+            text.append(static_cast<std::size_t>(depth - 1), '}');
+        }
+    }
+    text += '\n';
+    append_indent(text, state.indent);
+    append_words(text, random, random.between(0, 6));
+    text += '}';
+    append_words(text, random, random.between(0, 20));
+    text += '\n';
+}
+
+// One line of program text, or a span over lines with its lines. Lines
+// with spans come in runs now and then, as in a table of values. In the
+// unbalanced kind, now and then a stray '}' takes the text below depth 0
+// for a long stretch (as the rest of a file with one '}' too many lies),
+// until a stray '{' brings it back.
+inline void append_program(std::string& text, bench_random& random, program_state& state,
+                           bool unbalanced) {
+    if (happens(random, 100000)) {
+        state.indent += state.indent == 0   ? 1
+                        : state.indent == 5 ? -1
+                                            : random.between(0, 1) * 2 - 1;
+    }
+    if (unbalanced && happens(random, program_stray_brace_chance)) {
+        append_indent(text, state.indent);
+        text += state.below_zero ? "{\n" : "}\n";
+        state.below_zero = !state.below_zero;
+        return;
+    }
+    if (state.span_lines == 0 && happens(random, program_long_span_chance)) {
+        append_long_span(text, random, state);
+        return;
+    }
+    if (state.span_lines == 0 && happens(random, program_span_run_chance)) {
+        state.span_lines = happens(random, program_long_run_chance) ? random.between(2, 8) : 1;
+    }
+    const int length = draw(random, program_line_lengths);
+    if (length == 0 && state.span_lines == 0) {
+        text += '\n';
+        return;
+    }
+    const int room = length - state.indent;
+    append_indent(text, state.indent);
+    if (state.span_lines > 0) {
+        --state.span_lines;
+        const int spans = happens(random, program_second_span_chance) ? 2 : 1;
+        int left = room;
+        for (int i = 0; i < spans; ++i) {
+            const int span = draw(random, program_span_lengths);
+            const int before =
+                left > span ? random.between(0, (left - span) / (spans - i)) : random.between(0, 4);
+            append_words(text, random, before);
+            append_short_span(text, random, span);
+            left -= before + span;
+        }
+        append_words(text, random, left > 0 ? left : random.between(0, 4));
+    } else {
+        append_words(text, random, room > 1 ? room : 1);
+    }
+    text += '\n';
+}
+
 inline std::string make_bench_input(bench_input kind, std::size_t size) {
     std::string text;
     text.reserve(size + 1024);
     bench_random random{static_cast<std::uint64_t>(kind) + 1};
+    program_state program;
     while (text.size() < size) {
         switch (kind) {
         case bench_input::sparse:
@@ -138,6 +314,10 @@ inline std::string make_bench_input(bench_input kind, std::size_t size) {
             break;
         case bench_input::source:
             append_source(text, random);
+            break;
+        case bench_input::program:
+        case bench_input::unbalanced:
+            append_program(text, random, program, kind == bench_input::unbalanced);
             break;
         }
     }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times unbrace beside a plain copy (dd), tr -d '{}' and the getline/putc
-# baseline on four generated inputs, and prints medians and ratios.
+# baseline on the generated inputs, and prints medians and ratios.
 #   bench/compare.sh [MIB]      MIB per input, 256 by default; RUNS=11
 # Inputs and outputs live in a tmpfs folder (/dev/shm), so the input is in
 # memory and writing costs no disk.
@@ -29,7 +29,7 @@ enter_bench_folder
 
 printf '| input (%s MiB) | dd | unbrace | unbrace ÷ dd | tr -d | tr ÷ dd | baseline | baseline ÷ unbrace | unbrace peak RSS |\n' "$mib"
 printf '|---|---|---|---|---|---|---|---|---|\n'
-for kind in sparse one_line dense source; do
+for kind in sparse one_line dense source program unbalanced; do
     in=$kind.txt
     "$build/bench/make_bench_input" "$kind" "$mib" "$in"
     : >"$kind.times"

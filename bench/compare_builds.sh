@@ -30,7 +30,7 @@ times=$(mktemp)
 trap 'rm -f "$times"' EXIT
 
 printf '| benchmark | before | after | after ÷ before, median of %s pairs |\n|---|---|---|---|\n' "$pairs"
-for kind in $(for f in $filters; do for i in sparse one_line dense source; do echo "$f/$i"; done; done); do
+for kind in $(for f in $filters; do for i in sparse one_line dense source program unbalanced; do echo "$f/$i"; done; done); do
     : >"$times"
     for pair in $(seq 1 "$pairs"); do
         if [ $((pair % 2)) = 1 ]; then

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Times unbrace.exe under Wine beside a binary-mode and a text-mode stdio
 # copy in 128 KiB blocks (bench/stdio_copy.cpp, the same build), on CR LF
-# versions of the four inputs and of a 7-byte file, and prints medians and
-# ratios, and the peak resident memory of Wine's process for the binary copy
-# and for unbrace.exe.
+# versions of the generated inputs and of a 7-byte file, and prints medians
+# and ratios, and the peak resident memory of Wine's process for the binary
+# copy and for unbrace.exe.
 #   bench/compare_windows.sh [MIB]      MIB per input, 256 by default; RUNS=7
 # UNBRACE_EXE names another unbrace.exe to time (an older build, say).
 # As compare.sh: in a tmpfs folder, the commands in turn round after round
@@ -42,7 +42,7 @@ exec 4>keep_wine_up
 
 printf '| input (%s MiB, CR LF) | binary copy | unbrace.exe | unbrace ÷ binary | text copy | text ÷ binary | binary copy peak RSS | unbrace.exe peak RSS |\n' "$mib"
 printf '|---|---|---|---|---|---|---|---|\n'
-for kind in sparse one_line dense source tiny; do
+for kind in sparse one_line dense source program unbalanced tiny; do
     if [ "$kind" = tiny ]; then # 7 bytes: the fixed cost of a run
         printf 'ab{c}d\n' >"$kind.lf"
     else

@@ -1,5 +1,6 @@
 // make_bench_input KIND MIB FILE: writes MIB mebibytes of text of one kind
-// (sparse, one_line, dense or source) to FILE, the same bytes on every run.
+// (sparse, one_line, dense, source, program or unbalanced) to FILE, the same
+// bytes on every run.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,7 +10,9 @@
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: make_bench_input sparse|one_line|dense|source MIB FILE\n");
+        std::fprintf(
+            stderr,
+            "usage: make_bench_input sparse|one_line|dense|source|program|unbalanced MIB FILE\n");
         return 2;
     }
     const std::string_view name = argv[1];
@@ -22,6 +25,10 @@ int main(int argc, char** argv) {
         kind = bench_input::dense;
     } else if (name == "source") {
         kind = bench_input::source;
+    } else if (name == "program") {
+        kind = bench_input::program;
+    } else if (name == "unbalanced") {
+        kind = bench_input::unbalanced;
     } else {
         std::fprintf(stderr, "make_bench_input: unknown kind %s\n", argv[1]);
         return 2;

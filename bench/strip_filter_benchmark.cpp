@@ -35,7 +35,7 @@ std::size_t bench_size() {
 
 // Each made when first asked for, so that a run of one benchmark makes one.
 const std::string& input_of(bench_input kind) {
-    static std::string inputs[4];
+    static std::string inputs[6];
     std::string& input = inputs[static_cast<int>(kind)];
     if (input.empty()) {
         input = make_bench_input(kind, bench_size());
@@ -45,7 +45,7 @@ const std::string& input_of(bench_input kind) {
 
 // The same text with each LF as CR LF, as a Windows text file has it.
 const std::string& crlf_input_of(bench_input kind) {
-    static std::string inputs[4];
+    static std::string inputs[6];
     std::string& crlf = inputs[static_cast<int>(kind)];
     if (crlf.empty()) {
         for (const char c : input_of(kind)) {
@@ -252,6 +252,8 @@ UNBRACE_BENCH_INPUT(sparse);
 UNBRACE_BENCH_INPUT(one_line);
 UNBRACE_BENCH_INPUT(dense);
 UNBRACE_BENCH_INPUT(source);
+UNBRACE_BENCH_INPUT(program);
+UNBRACE_BENCH_INPUT(unbalanced);
 
 // strip and strip_crlf by each core the processor has, named after it.
 void register_each_core() {
@@ -261,7 +263,9 @@ void register_each_core() {
     } inputs[] = {{"sparse", bench_input::sparse},
                   {"one_line", bench_input::one_line},
                   {"dense", bench_input::dense},
-                  {"source", bench_input::source}};
+                  {"source", bench_input::source},
+                  {"program", bench_input::program},
+                  {"unbalanced", bench_input::unbalanced}};
     for (std::size_t i = 0; i < built_core_count; ++i) {
         const filter_core& core = built_cores[i];
         if (!fits(core)) {
