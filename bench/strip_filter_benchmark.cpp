@@ -1,13 +1,21 @@
 // The filter over in-memory text of each kind, beside memcpy of the same
-// buffer, a scan that only finds the bytes the filter looks for (the
+// blocks, a scan that only finds the bytes the filter looks for (the
 // yardstick: what one processor core does with the same bytes) and the
 // plain model of the rule, in bytes per second, and the CR LF filter over
 // the same text with CR LF line breaks, beside memcpy and the scan of those
 // bytes: strip and strip_crlf by the core the run chooses, strip/CORE and
 // strip_crlf/CORE by each core of the table the processor has.
-// UNBRACE_BENCH_MIB sets the size (default 64).
+//
+// As in a run of unbrace, each block of the text is first copied into a
+// block buffer, where read() would leave it, and filtered (or scanned)
+// there; only that is timed, the copy beside it in the row's copy_GiB/s.
+// The filter so reads text in the cache whatever the input's size, and
+// each block is text the branch predictor has not seen for the whole input
+// before it: text that comes round again within less would be learnt, and
+// the figure would lie. UNBRACE_BENCH_MIB sets the size (default 64).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +66,60 @@ const std::string& crlf_input_of(bench_input kind) {
     return crlf;
 }
 
+// A block buffer and the output block after it, as strip_filter.cpp lays
+// them out: page-aligned, on the heap.
+struct block_buffers {
+    std::vector<char> storage;
+    char* in;
+    char* out;
+
+    explicit block_buffers(std::size_t out_size) : storage(block + out_size + 4096) {
+        const auto at = reinterpret_cast<std::uintptr_t>(storage.data());
+        in = storage.data() + (4096 - at % 4096) % 4096;
+        out = in + block;
+    }
+};
+
+using clock_type = std::chrono::steady_clock;
+
+double seconds_between(clock_type::time_point from, clock_type::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// Runs work over the text a block per iteration, in order, from the start
+// again after its end (then first is set): each block copied into the block
+// buffer, work timed on it alone (the benchmark's manual time), the copy
+// apart; or with copy_only, the copy timed and no work.
+template <bool copy_only = false, typename block_work>
+void over_blocks(benchmark::State& state, const std::string& text, block_buffers& buffers,
+                 block_work work) {
+    std::size_t at = 0;
+    std::uint64_t bytes = 0;
+    double copy_seconds = 0;
+    for (auto _ : state) {
+        if (at >= text.size()) {
+            at = 0;
+        }
+        const std::size_t size = std::min(block, text.size() - at);
+        const clock_type::time_point copy_start = clock_type::now();
+        std::memcpy(buffers.in, text.data() + at, size);
+        benchmark::ClobberMemory();
+        const clock_type::time_point start = clock_type::now();
+        if (!copy_only) {
+            work(buffers.in, size, at == 0);
+        }
+        const clock_type::time_point end = clock_type::now();
+        state.SetIterationTime(copy_only ? seconds_between(copy_start, start)
+                                         : seconds_between(start, end));
+        copy_seconds += seconds_between(copy_start, start);
+        at += size;
+        bytes += size;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.counters["copy_GiB/s"] =
+        copy_seconds > 0 ? static_cast<double>(bytes) / copy_seconds / (1 << 30) : 0;
+}
+
 using block_filter = std::size_t (*)(strip_state& state, const char* in, std::size_t size,
                                      char* out);
 
@@ -66,18 +128,15 @@ using block_filter = std::size_t (*)(strip_state& state, const char* in, std::si
 template <bool crlf>
 void strip_text(benchmark::State& state, bench_input kind, block_filter filter_block) {
     const std::string& input = crlf ? crlf_input_of(kind) : input_of(kind);
-    std::vector<char> out(crlf ? 2 * block + 1 : block);
-    for (auto _ : state) {
-        strip_state filter;
-        std::size_t written = 0;
-        for (std::size_t at = 0; at < input.size(); at += block) {
-            const std::size_t size = std::min(block, input.size() - at);
-            written += filter_block(filter, input.data() + at, size, out.data());
-            benchmark::DoNotOptimize(out.data());
+    block_buffers buffers(crlf ? 2 * block + 1 : block);
+    strip_state filter;
+    over_blocks(state, input, buffers, [&](const char* in, std::size_t size, bool first) {
+        if (first) {
+            filter = strip_state{};
         }
-        benchmark::DoNotOptimize(written);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+        benchmark::DoNotOptimize(filter_block(filter, in, size, buffers.out));
+        benchmark::ClobberMemory();
+    });
 }
 
 void strip(benchmark::State& state, bench_input kind) {
@@ -98,18 +157,12 @@ void plain_rule(benchmark::State& state, bench_input kind) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
 }
 
+// The copy alone: the same blocks, each copied into the block buffer.
 template <bool crlf>
 void copy_text(benchmark::State& state, bench_input kind) {
     const std::string& input = crlf ? crlf_input_of(kind) : input_of(kind);
-    std::vector<char> out(block);
-    for (auto _ : state) {
-        for (std::size_t at = 0; at < input.size(); at += block) {
-            const std::size_t size = std::min(block, input.size() - at);
-            std::memcpy(out.data(), input.data() + at, size);
-            benchmark::DoNotOptimize(out.data());
-        }
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    block_buffers buffers(block);
+    over_blocks<true>(state, input, buffers, [](const char*, std::size_t, bool) {});
 }
 
 void copy(benchmark::State& state, bench_input kind) {
@@ -219,14 +272,10 @@ template <bool crlf>
 void scan_text(benchmark::State& state, bench_input kind) {
     const std::string& input = crlf ? crlf_input_of(kind) : input_of(kind);
     const scan_loop loop = best_scan();
-    for (auto _ : state) {
-        std::uint64_t count = 0;
-        for (std::size_t at = 0; at < input.size(); at += block) {
-            count += loop.scan(input.data() + at, std::min(block, input.size() - at));
-        }
-        benchmark::DoNotOptimize(count);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    block_buffers buffers(block);
+    over_blocks(state, input, buffers, [&](const char* in, std::size_t size, bool) {
+        benchmark::DoNotOptimize(loop.scan(in, size));
+    });
     state.SetLabel(loop.name);
 }
 
@@ -241,12 +290,12 @@ void scan_only_crlf(benchmark::State& state, bench_input kind) {
 // Each input's row, the filter beside the copy and the scan of its bytes.
 #define UNBRACE_BENCH_INPUT(kind)                                                                  \
     BENCHMARK_CAPTURE(plain_rule, kind, bench_input::kind)->Unit(benchmark::kMillisecond);         \
-    BENCHMARK_CAPTURE(copy, kind, bench_input::kind)->Unit(benchmark::kMillisecond);               \
-    BENCHMARK_CAPTURE(scan_only, kind, bench_input::kind)->Unit(benchmark::kMillisecond);          \
-    BENCHMARK_CAPTURE(strip, kind, bench_input::kind)->Unit(benchmark::kMillisecond);              \
-    BENCHMARK_CAPTURE(copy_crlf, kind, bench_input::kind)->Unit(benchmark::kMillisecond);          \
-    BENCHMARK_CAPTURE(scan_only_crlf, kind, bench_input::kind)->Unit(benchmark::kMillisecond);     \
-    BENCHMARK_CAPTURE(strip_crlf, kind, bench_input::kind)->Unit(benchmark::kMillisecond)
+    BENCHMARK_CAPTURE(copy, kind, bench_input::kind)->UseManualTime();                             \
+    BENCHMARK_CAPTURE(scan_only, kind, bench_input::kind)->UseManualTime();                        \
+    BENCHMARK_CAPTURE(strip, kind, bench_input::kind)->UseManualTime();                            \
+    BENCHMARK_CAPTURE(copy_crlf, kind, bench_input::kind)->UseManualTime();                        \
+    BENCHMARK_CAPTURE(scan_only_crlf, kind, bench_input::kind)->UseManualTime();                   \
+    BENCHMARK_CAPTURE(strip_crlf, kind, bench_input::kind)->UseManualTime()
 
 UNBRACE_BENCH_INPUT(sparse);
 UNBRACE_BENCH_INPUT(one_line);
@@ -260,12 +309,9 @@ void register_each_core() {
     const struct {
         const char* name;
         bench_input kind;
-    } inputs[] = {{"sparse", bench_input::sparse},
-                  {"one_line", bench_input::one_line},
-                  {"dense", bench_input::dense},
-                  {"source", bench_input::source},
-                  {"program", bench_input::program},
-                  {"unbalanced", bench_input::unbalanced}};
+    } inputs[] = {{"sparse", bench_input::sparse},   {"one_line", bench_input::one_line},
+                  {"dense", bench_input::dense},     {"source", bench_input::source},
+                  {"program", bench_input::program}, {"unbalanced", bench_input::unbalanced}};
     for (std::size_t i = 0; i < built_core_count; ++i) {
         const filter_core& core = built_cores[i];
         if (!fits(core)) {
@@ -284,7 +330,7 @@ void register_each_core() {
                     } else {
                         strip_text<false>(state, kind, core.strip_block);
                     }
-                })->Unit(benchmark::kMillisecond);
+                })->UseManualTime();
             }
         }
     }
