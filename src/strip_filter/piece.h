@@ -38,13 +38,21 @@ inline bool copy_plain_piece(const char* p, char* out);
 // constexpr bool plain_copy_first;
 
 // Whether every piece whose spans are simple has its kept bytes worked out
-// and moved by move_kept, braces or none: for the cores whose move_kept is
-// one compress and one store whatever the runs (AVX-512), where that costs
-// less than the unforeseeable branch on whether a piece holds a brace.
+// and moved by move_kept, braces or none, in a loop of its own: for the
+// cores whose move_kept is one compress and one store whatever the runs
+// (AVX-512), where that costs less than the unforeseeable branches on
+// whether a piece holds a brace or a line feed.
 // constexpr bool compress_every_piece;
 
 // The bits of the bytes of the piece at p that equal c.
 inline std::uint64_t mask_of_byte(const char* p, char c);
+
+// In CR LF text, the piece's line breaks' CRs (each CR just before an LF,
+// the next piece's first byte included), and its line feeds with no CR
+// just before (the byte before p is read): for the cores with
+// compress_every_piece, which the others define from mask_of_byte.
+inline void line_break_masks(const char* p, std::uint64_t& break_crs,
+                             std::uint64_t& lone_line_feeds);
 
 // Copies the n bytes at src, n at most 64, to out; the vector cores copy 64
 // whatever n, so the caller keeps 64 bytes of room past both.

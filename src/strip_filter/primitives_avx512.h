@@ -36,7 +36,11 @@ inline std::uint64_t braces_of(__m512i v) {
 inline piece_masks masks_of_piece(const char* p) {
     const __m512i v = load_piece(p);
     const std::uint64_t closes = bytes_equal(v, '}');
-    return piece_masks{bytes_equal(v, '{') | closes, closes, bytes_equal(v, '\n'),
+    // In a general register from the start: GCC otherwise moves it out of
+    // its mask register again at each of its uses.
+    std::uint64_t line_feeds = bytes_equal(v, '\n');
+    __asm__("" : "+r"(line_feeds));
+    return piece_masks{bytes_equal(v, '{') | closes, closes, line_feeds,
                        _mm512_testn_epi8_mask(v, v)};
 }
 
@@ -52,6 +56,17 @@ inline bool copy_plain_piece(const char* p, char* out) {
                                             _mm512_set1_epi8('\r'));
     }
     return odd == 0;
+}
+
+// Compared into mask registers: from the bytes tested around the piece,
+// the CR LF filter's masks cost it a fifth of its time.
+inline void line_break_masks(const char* p, std::uint64_t& break_crs,
+                             std::uint64_t& lone_line_feeds) {
+    const __mmask64 crs = _mm512_cmpeq_epi8_mask(load_piece(p), _mm512_set1_epi8('\r'));
+    break_crs = _mm512_mask_cmpeq_epi8_mask(crs, load_piece(p + 1), _mm512_set1_epi8('\n'));
+    lone_line_feeds =
+        _mm512_mask_cmpneq_epi8_mask(_mm512_cmpeq_epi8_mask(load_piece(p), _mm512_set1_epi8('\n')),
+                                     load_piece(p - 1), _mm512_set1_epi8('\r'));
 }
 
 inline std::uint64_t mask_of_byte(const char* p, char c) {

@@ -47,6 +47,12 @@ inline std::uint64_t mask_of_byte(const char* p, char c) {
     return mask;
 }
 
+inline void line_break_masks(const char* p, std::uint64_t& break_crs,
+                             std::uint64_t& lone_line_feeds) {
+    break_crs = mask_of_byte(p, '\r') & mask_of_byte(p + 1, '\n');
+    lone_line_feeds = mask_of_byte(p, '\n') & ~mask_of_byte(p - 1, '\r');
+}
+
 inline void copy_run(char* out, const char* src, unsigned n) {
     std::memcpy(out, src, n);
 }

@@ -137,33 +137,46 @@ std::uint64_t find_spans_brace_by_brace(const piece_masks& m, std::int64_t& dept
 
 // Which bytes of a piece are kept: those tested at depth 0 that are not
 // line feeds, and the line feeds whose line began at depth 0 or kept
-// something. A line "marks" itself where it begins at depth 0 (just after a
-// line feed tested at depth 0, or at the piece's start when the state says
-// so) and at each byte it keeps. Adding the marks to the non-line-feed bits
-// carries each line's marks up to its line feed, and out past bit 63 for the
-// last, unfinished line, which then has its line feed kept later. In CR LF
-// text a line break's CR (break_crs; none in text of line feeds) is no text:
-// it marks nothing, and the carry that reaches its LF passes through it,
-// leaving a 0 there, so it is kept exactly when its LF is, or where its LF
-// is in the next piece, when the line so far is.
+// something; emit, 0 or 1, is the line's flag (strip_state's
+// emit_line_break), before the piece and after. A line "marks" itself where
+// it begins at depth 0 (just after a line feed tested at depth 0, or at the
+// piece's start when emit says so) and at each byte it keeps. Adding the
+// marks to the non-line-feed bits carries each line's marks up to its line
+// feed, and out past bit 63 for the last, unfinished line, which then has
+// its line feed kept later. In CR LF text a line break's CR (break_crs;
+// none in text of line feeds) is no text: it marks nothing, and the carry
+// that reaches its LF passes through it, leaving a 0 there, so it is kept
+// exactly when its LF is, or where its LF is in the next piece, when the
+// line so far is. No branch: where pieces with and without line feeds
+// come at random, as in program text, it is hard to foretell.
+inline std::uint64_t kept_bytes_by_sums(std::uint64_t& emit, std::uint64_t line_feeds,
+                                        std::uint64_t outside, std::uint64_t break_crs) {
+    outside &= ~break_crs;
+    const std::uint64_t written = outside & ~line_feeds;
+    const std::uint64_t starts_outside = ((outside & line_feeds) << 1) | emit;
+    std::uint64_t sum = 0;
+    const std::uint64_t carried =
+        __builtin_add_overflow(~line_feeds, written | starts_outside, &sum);
+    emit = carried | ((outside & line_feeds) >> 63);
+    return written | (line_feeds & sum) | (break_crs & ~sum);
+}
+
+// The same, the flag in the state, with a branch for a piece without line
+// feeds.
 std::uint64_t kept_bytes(strip_state& state, std::uint64_t line_feeds, std::uint64_t outside,
                          std::uint64_t break_crs) {
-    outside &= ~break_crs;
     if (line_feeds == 0) {
         // The line goes on: it keeps what lies outside, and has its line
         // feed kept if it kept anything. A long line saves the sums. A CR
         // here ends the piece, its LF the next piece's first byte.
+        outside &= ~break_crs;
         state.emit_line_break |= outside != 0;
         return outside | (break_crs & (0 - std::uint64_t(state.emit_line_break)));
     }
-    const std::uint64_t written = outside & ~line_feeds;
-    const std::uint64_t starts_outside =
-        ((outside & line_feeds) << 1) | std::uint64_t(state.emit_line_break);
-    std::uint64_t sum = 0;
-    const std::uint64_t carried =
-        __builtin_add_overflow(~line_feeds, written | starts_outside, &sum);
-    state.emit_line_break = (carried | ((outside & line_feeds) >> 63)) != 0;
-    return written | (line_feeds & sum) | (break_crs & ~sum);
+    std::uint64_t emit = state.emit_line_break;
+    const std::uint64_t keep = kept_bytes_by_sums(emit, line_feeds, outside, break_crs);
+    state.emit_line_break = emit != 0;
+    return keep;
 }
 
 // Where a piece of CR LF text has its line breaks' CRs, and which of its
@@ -215,8 +228,8 @@ char* move_kept_adding_crs(const char* p, std::uint64_t keep, std::uint64_t lone
 
 // Filters a piece of 64 bytes without NULs, given which of its bytes are
 // tested at depth 0; kept_bytes says which of them go out. Always inlined:
-// the piece loop calls it from two places, and left out of line it would
-// take the loop's state by its address, holding it in memory.
+// left out of line it would take the piece loop's state by its address,
+// holding it in memory.
 template <bool crlf>
 __attribute__((always_inline)) inline char* strip_piece(strip_state& state, const char* p,
                                                         const piece_masks& m, const crlf_masks& b,
@@ -268,6 +281,56 @@ bool stays_off_zero(std::int64_t& depth, const piece_masks& m) {
     return false;
 }
 
+// Where a piece's branches are hard to foretell (a piece in four or five
+// holds braces, at random), each wrong guess throws away the loads begun
+// past it, and the processor's own prefetching fell behind: text not yet in
+// the cache streamed slower. A page ahead is far enough, and much less is
+// slower than none (bench/README.md, "Measured choices").
+constexpr unsigned prefetch_ahead = 4096;
+
+// The piece loop of the cores whose kept bytes leave a piece in one
+// compress (compress_every_piece): every piece whose spans are simple goes
+// that way, braces or none, inside spans or out, with no branch on whether
+// it holds a brace or a line feed, which in sparse or program text is hard
+// to foretell. In it depth stays 0 or 1, held as a mask, and no NUL cuts a
+// line short; each piece costs the fewest operations it can, as the loop
+// goes as fast as the processor takes them in (bench/README.md). Stops at
+// stop (true), or at a piece it does not take (false, p at it): one with
+// a NUL, nesting or a stray '}', or in CR LF text a line feed without its
+// CR, which goes out with one added.
+template <bool crlf>
+__attribute__((always_inline)) inline bool compress_pieces(strip_state& state, const char*& p,
+                                                           const char* stop, char*& o) {
+    std::uint64_t emit = state.emit_line_break;
+    std::uint64_t depth = 0 - static_cast<std::uint64_t>(state.depth); // 0 or all ones
+    bool taken = true;
+    while (p < stop) {
+        __builtin_prefetch(p + prefetch_ahead);
+        const piece_masks m = masks_of_piece(p);
+        // Each brace toggles between outside and inside; a '}' is still
+        // inside. The toggles leave just the '}'s outside, unless a '{'
+        // stands inside or a '}' outside: nesting or a stray '}'.
+        const std::uint64_t inside = prefix_xor(m.braces) ^ depth;
+        std::uint64_t break_crs = 0;
+        std::uint64_t lone_line_feeds = 0;
+        if (crlf) {
+            line_break_masks(p, break_crs, lone_line_feeds);
+        }
+        if ((m.nuls | lone_line_feeds) != 0 || (m.braces & ~inside) != m.closes) {
+            taken = false;
+            break;
+        }
+        depth = static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63);
+        const std::uint64_t keep =
+            kept_bytes_by_sums(emit, m.line_feeds, ~(inside | m.closes), break_crs);
+        o = move_kept(p, keep, keep & ~(keep << 1), o);
+        p += piece_size;
+    }
+    state.emit_line_break = emit != 0;
+    state.depth = static_cast<std::int64_t>(depth & 1);
+    return taken;
+}
+
 // strip_block, and with crlf strip_crlf_block.
 template <bool crlf>
 std::size_t strip_block_here(strip_state& shared_state, const char* in, std::size_t size,
@@ -291,13 +354,6 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
     // the input, or in CR LF text not past twice the input. So pieces go by
     // their masks while two remain, up to stop.
     const char* const stop = size >= 2 * piece_size ? end - (2 * piece_size - 1) : in;
-    // Where a piece's branches are hard to foretell (a piece in four or
-    // five holds braces, at random), each wrong guess throws away the loads
-    // begun past it, and the processor's own prefetching fell behind: text
-    // not yet in the cache streamed slower. A page ahead is far enough,
-    // and much less is slower than none (bench/README.md, "Measured
-    // choices").
-    constexpr unsigned prefetch_ahead = 4096;
     // With plain_copy_first: whether the piece before held no brace, so that
     // plain pieces may follow (where braces are frequent, every piece holds
     // one, and no time goes on trying the plain copy).
@@ -314,6 +370,14 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
                 break;
             }
         }
+        if constexpr (compress_every_piece) {
+            // (In CR LF text it reads the byte before each piece, so not at
+            // the block's start.)
+            if (!state.skipping_to_line_end && static_cast<std::uint64_t>(state.depth) <= 1 &&
+                (!crlf || p != in) && compress_pieces<crlf>(state, p, stop, o)) {
+                break;
+            }
+        }
         __builtin_prefetch(p + prefetch_ahead);
         const piece_masks m = masks_of_piece(p);
         plain_may_follow = m.braces == 0;
@@ -327,20 +391,6 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
             continue;
         }
         std::uint64_t outside = 0;
-        if (compress_every_piece && (!crlf || state.emit_line_break || state.depth == 0) &&
-            find_simple_spans(m, state.depth, outside)) {
-            // Where a piece's kept bytes leave it in one compress, every
-            // piece whose spans are simple goes that way, braces or none,
-            // inside spans or out: no branch on whether it holds a brace,
-            // which in sparse text is hard to foretell. In CR LF text, whose
-            // pieces cost more to mask, not those inside spans on a line
-            // that has kept nothing: the tests below pass most of them for
-            // less. (The line's flag is asked first: where it is set, as on
-            // most lines, the depth, 0 or 1 at random in dense text, is not.)
-            o = strip_piece<crlf>(state, p, m, crlf_masks_of<crlf>(p, m, block), outside, o);
-            p += piece_size;
-            continue;
-        }
         if (m.braces == 0) {
             if (state.depth != 0 && line_goes_on<crlf>(state, p, m)) {
                 // Inside spans, most pieces: nothing to do.

@@ -34,6 +34,12 @@ inline std::uint64_t mask_of_byte(const char* p, char c) {
     return mask;
 }
 
+inline void line_break_masks(const char* p, std::uint64_t& break_crs,
+                             std::uint64_t& lone_line_feeds) {
+    break_crs = mask_of_byte(p, '\r') & mask_of_byte(p + 1, '\n');
+    lone_line_feeds = mask_of_byte(p, '\n') & ~mask_of_byte(p - 1, '\r');
+}
+
 // The braces of v.
 inline vector braces_of(vector v) {
     return either(bytes_equal(v, '{'), bytes_equal(v, '}'));
