@@ -18,9 +18,9 @@ filters=${FILTERS:-strip}
 export UNBRACE_BENCH_MIB=${UNBRACE_BENCH_MIB:-64}
 
 speed() { # binary benchmark/input: GiB/s (Google Benchmark counts in 1024s), best of three
-    "$1" --benchmark_filter="^$2\$" --benchmark_min_time=0.1 --benchmark_repetitions=3 \
+    "$1" --benchmark_filter="^$2(/manual_time)?\$" --benchmark_min_time=0.1 --benchmark_repetitions=3 \
         --benchmark_report_aggregates_only=false 2>/dev/null |
-        awk -v name="$2" '$1 == name { v = $NF; sub("bytes_per_second=", "", v); g = v + 0; if (v ~ /M\/s$/) g /= 1024; if (v ~ /k\/s$/) g /= 1048576; if (g > best) best = g }
+        awk -v name="$2" '$1 == name || $1 == name "/manual_time" { v = $0; sub(/.*bytes_per_second=/, "", v); sub(/ .*/, "", v); sub("bytes_per_second=", "", v); g = v + 0; if (v ~ /M\/s$/) g /= 1024; if (v ~ /k\/s$/) g /= 1048576; if (g > best) best = g }
             END { print best }'
 }
 
