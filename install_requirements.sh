@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# install_requirements.sh build|package|tests
+# install_requirements.sh build|package|tests|bench
 # Installs, on Debian or Ubuntu, the packages that are missing for building
 # unbrace (build), for building it and making its Debian package (package),
-# or for all that and running every test suite and CI's checks (tests).
+# for all that and running every test suite and CI's checks (tests), or for
+# building it and running every script in bench/ (bench).
 # Where all is there it installs nothing and asks no one. Runs apt-get
 # through sudo when not root; where it cannot install, it prints the one
 # command that would and stops.
@@ -21,13 +22,17 @@ tests=("${package[@]}"
     g++-mingw-w64-x86-64-posix wine64          # the Windows build, run under Wine
     g++-aarch64-linux-gnu qemu-user            # the 64-bit ARM build, run under qemu
     libbenchmark-dev:arm64)                    # its benchmark, through multiarch
+bench=("${build[@]}"
+    libbenchmark-dev time   # strip_filter_benchmark; compare.sh's peak memory
+    valgrind llvm-19)       # count_per_piece.sh: cachegrind, llvm-mca-19
 
 case "${1:-}" in
 build) wanted=("${build[@]}") ;;
 package) wanted=("${package[@]}") ;;
 tests) wanted=("${tests[@]}") ;;
+bench) wanted=("${bench[@]}") ;;
 *)
-    echo "usage: $0 build|package|tests" >&2
+    echo "usage: $0 build|package|tests|bench" >&2
     exit 2
     ;;
 esac
