@@ -21,9 +21,11 @@ fi
 
 runs=$(mktemp)
 trap 'rm -f "$runs"' EXIT
-# The cores in the table's order, best first, as the benchmark lists them.
-"$benchmark" --benchmark_list_tests=true --benchmark_filter='^strip/' 2>/dev/null |
-    awk -F/ 'NF == 4 && !seen[$2]++ { print "core", $2 }' >"$runs"
+# The cores in the table's order, best first, and the inputs, as the
+# benchmark lists them.
+"$benchmark" --benchmark_list_tests=true --benchmark_filter='^(strip|copy)/' 2>/dev/null |
+    awk -F/ '$1 == "strip" && NF == 4 && !seen[$2]++ { print "core", $2 }
+             $1 == "copy" { print "input", $2 }' >"$runs"
 UNBRACE_BENCH_MIB=$mib "$benchmark" --benchmark_filter='^(copy|copy_crlf|strip|strip_crlf)/[a-z0-9_]+/' \
     --benchmark_repetitions="$rounds" --benchmark_enable_random_interleaving=true \
     --benchmark_min_time=0.2 --benchmark_report_aggregates_only=false 2>/dev/null |
@@ -48,11 +50,8 @@ awk -v rounds="$rounds" '
         return median(l, n)
     }
     $1 == "core" { core[++cores] = $2; next }
-    {
-        run[$1, ++seen[$1]] = $2
-        split($1, part, "/")
-        if (part[1] == "copy" && !(part[2] in input_at)) { input_at[part[2]] = ++inputs; input[inputs] = part[2] }
-    }
+    $1 == "input" { input[++inputs] = $2; next }
+    { run[$1, ++seen[$1]] = $2 }
     END {
         for (b = 1; b <= 2; ++b) {
             filter = b == 1 ? "strip" : "strip_crlf"; copy = b == 1 ? "copy" : "copy_crlf"
