@@ -1,5 +1,6 @@
-// The portable core's primitives: plain loops, for any processor, and for
-// testing the rest against.
+// The portable core's primitives, in plain C++ for any processor: eight
+// bytes at a time, in 64-bit words, each byte of a word tested by
+// arithmetic that keeps within the byte.
 #pragma once
 
 #include <cstdint>
@@ -8,57 +9,136 @@
 #include "bit_ops.h"
 #include "piece.h"
 
+#if !defined(__BYTE_ORDER__) || !defined(__ORDER_BIG_ENDIAN__) || !defined(__ORDER_LITTLE_ENDIAN__)
+#error "the portable core needs the compiler to say the byte order (__BYTE_ORDER__)"
+#endif
+
 namespace UNBRACE_CORE {
 namespace {
 
-// Its masks take a loop over every byte, its plain test stops at the first
-// brace.
+// Its masks cost several times its plain test: pieces are tried by that
+// first.
 constexpr bool plain_copy_first = true;
 constexpr bool compress_every_piece = false;
 
-inline piece_masks masks_of_piece(const char* p) {
-    piece_masks m{0, 0, 0, 0};
-    for (unsigned i = 0; i < piece_size; ++i) {
-        const char c = p[i];
-        m.braces |= std::uint64_t(c == '{' || c == '}') << i;
-        m.closes |= std::uint64_t(c == '}') << i;
-        m.line_feeds |= std::uint64_t(c == '\n') << i;
-        m.nuls |= std::uint64_t(c == '\0') << i;
-    }
-    return m;
+using word = std::uint64_t;
+constexpr unsigned word_size = sizeof(word);
+
+constexpr word low_bits = 0x0101010101010101u;  // bit 0 of each byte
+constexpr word high_bits = 0x8080808080808080u; // bit 7 of each byte
+constexpr word below_high = 0x7f7f7f7f7f7f7f7fu;
+
+// The eight bytes at p, in the processor's order: a load, wherever p lies.
+inline word load_word(const char* p) {
+    word w;
+    std::memcpy(&w, p, word_size);
+    return w;
 }
 
-template <bool crlf>
-inline bool copy_plain_piece(const char* p, char* out) {
-    for (const char* c = p; c < p + piece_size; ++c) {
-        if (*c == '{' || *c == '}' || *c == '\0' || (crlf && *c == '\n' && c[-1] != '\r')) {
-            return false;
-        }
+inline word every_byte(char c) {
+    return low_bits * static_cast<unsigned char>(c);
+}
+
+// Each test below reads the bytes of a word at once and is exact for every
+// byte: x + 0x7f, x a byte's low seven bits, reaches bit 7 exactly when x
+// is not zero and never carries into the next byte. (The usual
+// (w - low_bits) & ~w borrows past a zero byte and may mark the byte above
+// it too.) The four bytes looked for are below 0x80, so a byte equals one
+// where its bit 7 is clear and its low seven bits are the byte's.
+
+// Bit 7 set in each byte of low, the low seven bits of a word's bytes,
+// that differs from c.
+inline word differs_from(word low, char c) {
+    return (low ^ every_byte(c)) + below_high;
+}
+
+// The bits of the bytes of a word marked by their bit 7 (marks), gathered
+// into the low eight bits, bit k for the byte k places into memory. One
+// multiplication moves each mark to its place in the top byte: the copies
+// it adds up never meet, so nothing carries.
+inline word bits_of(word marks) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    // Byte k of memory is the word's byte 7 - k: its mark, at bit 63 - 8k,
+    // shifted to 56 - 8k, moves up by 9k.
+    return ((marks >> 7) * 0x8040201008040201u) >> 56;
+#else
+    // Byte k's mark, at bit 8k + 7, moves up by 7 (7 - k).
+    return (marks * 0x0002040810204081u) >> 56;
+#endif
+}
+
+// The masks are gathered from the bytes that are not a '{' or '}', not a
+// '}', not an LF, one multiplication each, and turned over once for the
+// piece: a word's marks need no turning over of their own.
+inline piece_masks masks_of_piece(const char* p) {
+    std::uint64_t no_brace = 0;
+    std::uint64_t no_close = 0;
+    std::uint64_t no_line_feed = 0;
+    word no_nul = high_bits;
+    for (unsigned i = 0; i < piece_size; i += word_size) {
+        const word w = load_word(p + i);
+        const word low = w & below_high;
+        const word not_close = differs_from(low, '}');
+        no_brace |= bits_of(((differs_from(low, '{') & not_close) | w) & high_bits) << i;
+        no_close |= bits_of((not_close | w) & high_bits) << i;
+        no_line_feed |= bits_of((differs_from(low, '\n') | w) & high_bits) << i;
+        no_nul &= differs_from(low, '\0') | w;
     }
-    std::memcpy(out, p, piece_size);
-    return true;
+    // (The NUL mask says whether, not where.)
+    return piece_masks{~no_brace, ~no_close, ~no_line_feed, ~no_nul & high_bits};
 }
 
 inline std::uint64_t mask_of_byte(const char* p, char c) {
-    std::uint64_t mask = 0;
-    for (unsigned i = 0; i < piece_size; ++i) {
-        mask |= std::uint64_t(p[i] == c) << i;
+    std::uint64_t differ = 0;
+    for (unsigned i = 0; i < piece_size; i += word_size) {
+        const word w = load_word(p + i);
+        differ |= bits_of((differs_from(w & below_high, c) | w) & high_bits) << i;
     }
-    return mask;
+    return ~differ;
+}
+
+// Bit 7 set in each byte of w that is not a brace or a NUL, and in CR LF
+// text (crlf) not an LF without a CR just before; before holds the bytes
+// one place earlier in memory.
+template <bool crlf>
+inline word plain_bytes(word w, word before) {
+    const word low = w & below_high;
+    word plain = differs_from(low, '{') & differs_from(low, '}') & differs_from(low, '\0');
+    if (crlf) {
+        // A CR before: bit 7 clear and the low bits a CR's.
+        const word cr_before = ~(differs_from(before & below_high, '\r') | before);
+        plain &= differs_from(low, '\n') | cr_before;
+    }
+    return plain | w;
+}
+
+// The copy is made whatever the bytes: a store costs less than a branch;
+// the words go out as they were loaded, so in memory order.
+template <bool crlf>
+inline bool copy_plain_piece(const char* p, char* out) {
+    word plain = high_bits;
+    for (unsigned i = 0; i < piece_size; i += word_size) {
+        const word w = load_word(p + i);
+        std::memcpy(out + i, &w, word_size);
+        plain &= plain_bytes<crlf>(w, crlf ? load_word(p + i - 1) : 0);
+    }
+    return (plain & high_bits) == high_bits;
+}
+
+// One copy of 64 whatever n: a fixed length is a few moves, not a call, and
+// leaves no branch to guess wrong.
+inline void copy_run(char* out, const char* src, unsigned) {
+    std::memcpy(out, src, piece_size);
+}
+
+inline std::uint64_t prefix_xor(std::uint64_t x) {
+    return prefix_xor_by_shifts(x);
 }
 
 inline void line_break_masks(const char* p, std::uint64_t& break_crs,
                              std::uint64_t& lone_line_feeds) {
     break_crs = mask_of_byte(p, '\r') & mask_of_byte(p + 1, '\n');
     lone_line_feeds = mask_of_byte(p, '\n') & ~mask_of_byte(p - 1, '\r');
-}
-
-inline void copy_run(char* out, const char* src, unsigned n) {
-    std::memcpy(out, src, n);
-}
-
-inline std::uint64_t prefix_xor(std::uint64_t x) {
-    return prefix_xor_by_shifts(x);
 }
 
 } // namespace
@@ -69,8 +149,22 @@ inline std::uint64_t prefix_xor(std::uint64_t x) {
 namespace UNBRACE_CORE {
 namespace {
 
+// The kept runs one after another, as copy_runs_one_after_another places
+// them, but with no count of them first: without an instruction for it,
+// counting bits is a library call. At least few_runs copies, so that a
+// piece with fewer takes no branch on how many (a missing run has length
+// zero), then one for each run left.
 inline char* move_kept(const char* p, std::uint64_t keep, std::uint64_t starts, char* o) {
-    return copy_runs_one_after_another(p, keep, starts, o);
+    std::uint64_t ends = ~keep & (keep << 1); // past each run; none, so 64, at the end
+    for (int i = 0; i < few_runs || starts != 0; ++i) {
+        const unsigned start = bit_or_64(starts);
+        const unsigned end = bit_or_64(ends);
+        copy_run(o, p + start, end - start);
+        o += end - start;
+        starts &= starts - 1;
+        ends &= ends - 1;
+    }
+    return o;
 }
 
 } // namespace

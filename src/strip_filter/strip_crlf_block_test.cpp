@@ -27,6 +27,9 @@ const strip_case crlf_cases[] = {
     {"nul_cuts_a_lone_cr", "a\0\rb\r\nc"s, "a\r\nc\r\n"},
     {"only_line_breaks", "\r\n\n\r\n", "\r\n\r\n\r\n\r\n"},
     {"cr_lf_after_a_close", "{x}\r\n{y}\n", "\r\n\r\n\r\n"},
+    // A byte one above a brace, an LF or a CR, just after one (see the LF
+    // table).
+    {"bytes_one_above_a_special_are_text", "a\r\n\x0b{z}|\r\x0c\nb", "a\r\n\x0b|\r\x0c\r\nb\r\n"},
 };
 
 // The model gives what the table says, so that the tests that hold the

@@ -44,6 +44,10 @@ const strip_case strip_cases[] = {
     {"carriage_returns_pass_through", "a\r\n{b}\r\nc{\r\n}\r\n", "a\r\n\r\nc\n\r\n\n"},
     {"lone_carriage_return", "\r", "\r\n"},
     {"high_bytes_pass_through", "\xff{\x80}\xfe\t", "\xff\xfe\t\n"},
+    // Each a byte one above a brace or a line feed, just after one: where
+    // bytes are compared a word at a time, a borrow from the match may mark
+    // the byte above it too.
+    {"bytes_one_above_a_special_are_text", "a{b}|c\n\013{z}d\n", "a|c\n\013d\n\n"},
     {"text_after_span_on_a_later_line", "a{b\nc}d\ne", "a\nd\ne\n"},
     // What the line keeps lies in pieces before the one with its line feed.
     {"line_feed_kept_for_text_pieces_before_it",
