@@ -21,7 +21,8 @@ tests=("${package[@]}"
     lintian devscripts                         # the .deb checked; hardening-check
     g++-mingw-w64-x86-64-posix wine64          # the Windows build, run under Wine
     g++-aarch64-linux-gnu qemu-user            # the 64-bit ARM build, run under qemu
-    libbenchmark-dev:arm64)                    # its benchmark, through multiarch
+    libbenchmark-dev:arm64                     # its benchmark, through multiarch
+    g++-s390x-linux-gnu g++-riscv64-linux-gnu) # big-endian IBM Z and RISC-V, under qemu
 bench=("${build[@]}"
     libbenchmark-dev time   # strip_filter_benchmark; compare.sh's peak memory
     valgrind llvm-19)       # count_per_piece.sh: cachegrind, llvm-mca-19

@@ -2,8 +2,10 @@
 # Builds unbrace and runs its whole test suite: the release build, the
 # filter's SSE2-only and portable builds, the Windows builds (the core chosen
 # at run time, and SSE2 only) under Wine where the MinGW-w64 cross compiler and
-# Wine are installed, and the 64-bit ARM builds (NEON, and portable) under
-# qemu-user where the aarch64 cross compiler and qemu are installed.
+# Wine are installed, the 64-bit ARM builds (NEON, and portable) under
+# qemu-user where the aarch64 cross compiler and qemu are installed, and the
+# portable core on a big-endian processor (IBM Z, s390x) and on RISC-V
+# (riscv64) under qemu-user where their cross compilers are installed.
 # JOBS=N sets how many builds and tests run at once.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -70,3 +72,13 @@ if command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64 >/dev/
 else
     echo "== aarch64: SKIPPED, the 64-bit ARM suite needs the aarch64 cross compiler and qemu-user"
 fi
+
+# The portable core is the filter of every other processor: tried where the
+# byte order is big-endian (s390x), and on RISC-V.
+for target in s390x riscv64; do
+    if command -v "$target-linux-gnu-g++" >/dev/null && command -v "qemu-$target" >/dev/null; then
+        run_suite "$target"
+    else
+        echo "== $target: SKIPPED, its suite needs the $target cross compiler and qemu-user"
+    fi
+done
