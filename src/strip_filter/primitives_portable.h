@@ -55,8 +55,9 @@ inline word differs_from(word low, char c) {
 // The bits of the bytes of a word marked by their bit 7 (marks), gathered
 // into the low eight bits, bit k for the byte k places into memory. One
 // multiplication moves each mark to its place in the top byte: the copies
-// it adds up never meet, so nothing carries.
+// of the marks it adds up never meet, so nothing carries.
 inline word bits_of(word marks) {
+    marks &= high_bits;
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     // Byte k of memory is the word's byte 7 - k: its mark, at bit 63 - 8k,
     // shifted to 56 - 8k, moves up by 9k.
@@ -67,34 +68,64 @@ inline word bits_of(word marks) {
 #endif
 }
 
-// The masks are gathered from the bytes that are not a '{' or '}', not a
-// '}', not an LF, one multiplication each, and turned over once for the
-// piece: a word's marks need no turning over of their own.
+inline std::uint64_t mask_of_byte(const char* p, char c) {
+    std::uint64_t differ = 0;
+    for (unsigned i = 0; i < piece_size / word_size; ++i) {
+        const word w = load_word(p + i * word_size);
+        differ |= bits_of(differs_from(w & below_high, c) | w) << (8 * i);
+    }
+    return ~differ;
+}
+
+// A piece's mask built without multiplying: each word's marks go to bit i
+// of its bytes (i the word's place in the piece), all eight words' into one
+// word, which then holds the mask as an 8 x 8 matrix of bits turned over
+// (byte k, bit i: byte k of word i). Three exchanges of blocks across its
+// diagonal turn it back. That takes longer than the multiplications, but
+// keeps eight of them off the multiplier, where the other masks queue.
+struct turned_mask {
+    word bits = 0;
+};
+
+inline void add_marks(turned_mask& m, word marks, unsigned word_index) {
+    m.bits |= (marks & high_bits) >> (7 - word_index);
+}
+
+inline std::uint64_t mask_of(const turned_mask& m) {
+    word x = m.bits;
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    x = __builtin_bswap64(x); // a word's byte k is byte 7 - k in memory
+#endif
+    // The 1 x 1 blocks, then the 2 x 2, then the 4 x 4.
+    word t = (x ^ (x >> 7)) & 0x00aa00aa00aa00aau;
+    x ^= t ^ (t << 7);
+    t = (x ^ (x >> 14)) & 0x0000cccc0000ccccu;
+    x ^= t ^ (t << 14);
+    t = (x ^ (x >> 28)) & 0x00000000f0f0f0f0u;
+    x ^= t ^ (t << 28);
+    return x;
+}
+
+// The masks are gathered from the bytes that differ: from both braces, and
+// from an LF. The '}' mask is found only where there are braces, which
+// most pieces that come here in sparse text, or inside spans, lack.
 inline piece_masks masks_of_piece(const char* p) {
     std::uint64_t no_brace = 0;
-    std::uint64_t no_close = 0;
-    std::uint64_t no_line_feed = 0;
+    turned_mask no_line_feed;
     word no_nul = high_bits;
-    for (unsigned i = 0; i < piece_size; i += word_size) {
-        const word w = load_word(p + i);
+    for (unsigned i = 0; i < piece_size / word_size; ++i) {
+        const word w = load_word(p + i * word_size);
         const word low = w & below_high;
-        const word not_close = differs_from(low, '}');
-        no_brace |= bits_of(((differs_from(low, '{') & not_close) | w) & high_bits) << i;
-        no_close |= bits_of((not_close | w) & high_bits) << i;
-        no_line_feed |= bits_of((differs_from(low, '\n') | w) & high_bits) << i;
+        no_brace |= bits_of((differs_from(low, '{') | w) & (differs_from(low, '}') | w)) << (8 * i);
+        add_marks(no_line_feed, differs_from(low, '\n') | w, i);
         no_nul &= differs_from(low, '\0') | w;
     }
     // (The NUL mask says whether, not where.)
-    return piece_masks{~no_brace, ~no_close, ~no_line_feed, ~no_nul & high_bits};
-}
-
-inline std::uint64_t mask_of_byte(const char* p, char c) {
-    std::uint64_t differ = 0;
-    for (unsigned i = 0; i < piece_size; i += word_size) {
-        const word w = load_word(p + i);
-        differ |= bits_of((differs_from(w & below_high, c) | w) & high_bits) << i;
+    piece_masks m{~no_brace, 0, ~mask_of(no_line_feed), ~no_nul & high_bits};
+    if (m.braces != 0) {
+        m.closes = mask_of_byte(p, '}');
     }
-    return ~differ;
+    return m;
 }
 
 // Bit 7 set in each byte of w that is not a brace or a NUL, and in CR LF
@@ -112,17 +143,20 @@ inline word plain_bytes(word w, word before) {
     return plain | w;
 }
 
-// The copy is made whatever the bytes: a store costs less than a branch;
-// the words go out as they were loaded, so in memory order.
+// The copy is made whatever the bytes: a store costs less than a branch.
+// Each word is tested on its own, the first odd one ending the test, which
+// measured faster than one test of all eight: where it ends is guessed
+// wrong as often, but found out sooner.
 template <bool crlf>
 inline bool copy_plain_piece(const char* p, char* out) {
-    word plain = high_bits;
+    std::memcpy(out, p, piece_size);
     for (unsigned i = 0; i < piece_size; i += word_size) {
-        const word w = load_word(p + i);
-        std::memcpy(out + i, &w, word_size);
-        plain &= plain_bytes<crlf>(w, crlf ? load_word(p + i - 1) : 0);
+        const word plain = plain_bytes<crlf>(load_word(p + i), crlf ? load_word(p + i - 1) : 0);
+        if ((plain & high_bits) != high_bits) {
+            return false;
+        }
     }
-    return (plain & high_bits) == high_bits;
+    return true;
 }
 
 // One copy of 64 whatever n: a fixed length is a few moves, not a call, and
