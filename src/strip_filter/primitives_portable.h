@@ -107,21 +107,38 @@ inline std::uint64_t mask_of(const turned_mask& m) {
 }
 
 // The masks are gathered from the bytes that differ: from both braces, and
-// from an LF. The '}' mask is found only where there are braces, which
-// most pieces that come here in sparse text, or inside spans, lack.
-inline piece_masks masks_of_piece(const char* p) {
+// from an LF. Where every byte of the piece is below 0x80 (seven_bit), the
+// tests need not clear bit 7 first nor set it after; high collects the
+// bytes' bit 7 to tell whether they were.
+template <bool seven_bit>
+inline piece_masks masks_of_words(const char* p, word& high) {
     std::uint64_t no_brace = 0;
     turned_mask no_line_feed;
     word no_nul = high_bits;
     for (unsigned i = 0; i < piece_size / word_size; ++i) {
         const word w = load_word(p + i * word_size);
-        const word low = w & below_high;
-        no_brace |= bits_of((differs_from(low, '{') | w) & (differs_from(low, '}') | w)) << (8 * i);
-        add_marks(no_line_feed, differs_from(low, '\n') | w, i);
-        no_nul &= differs_from(low, '\0') | w;
+        const word low = seven_bit ? w : w & below_high;
+        const word high_bytes = seven_bit ? 0 : w;
+        high |= w;
+        no_brace |= bits_of((differs_from(low, '{') & differs_from(low, '}')) | high_bytes)
+                    << (8 * i);
+        add_marks(no_line_feed, differs_from(low, '\n') | high_bytes, i);
+        no_nul &= differs_from(low, '\0') | high_bytes;
     }
     // (The NUL mask says whether, not where.)
-    piece_masks m{~no_brace, 0, ~mask_of(no_line_feed), ~no_nul & high_bits};
+    return piece_masks{~no_brace, 0, ~mask_of(no_line_feed), ~no_nul & high_bits};
+}
+
+// Most text is ASCII: a piece is tested as seven-bit bytes first, and again
+// in full where it holds a high byte. Its '}' mask is found only where
+// there are braces, which most pieces that come here in sparse text, or
+// inside spans, lack.
+inline piece_masks masks_of_piece(const char* p) {
+    word high = 0;
+    piece_masks m = masks_of_words<true>(p, high);
+    if (__builtin_expect((high & high_bits) != 0, 0)) {
+        m = masks_of_words<false>(p, high);
+    }
     if (m.braces != 0) {
         m.closes = mask_of_byte(p, '}');
     }
