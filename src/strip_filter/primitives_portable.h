@@ -68,13 +68,27 @@ inline word bits_of(word marks) {
 #endif
 }
 
-inline std::uint64_t mask_of_byte(const char* p, char c) {
+// The bits of the bytes of the piece at p that equal c; with seven_bit,
+// for a piece whose bytes are all below 0x80 (see masks_of_words).
+template <bool seven_bit>
+inline std::uint64_t mask_of_bytes(const char* p, char c, word& high) {
     std::uint64_t differ = 0;
     for (unsigned i = 0; i < piece_size / word_size; ++i) {
         const word w = load_word(p + i * word_size);
-        differ |= bits_of(differs_from(w & below_high, c) | w) << (8 * i);
+        high |= w;
+        differ |= bits_of(seven_bit ? differs_from(w, c) : differs_from(w & below_high, c) | w)
+                  << (8 * i);
     }
     return ~differ;
+}
+
+inline std::uint64_t mask_of_byte(const char* p, char c) {
+    word high = 0;
+    const std::uint64_t mask = mask_of_bytes<true>(p, c, high);
+    if (__builtin_expect((high & high_bits) != 0, 0)) {
+        return mask_of_bytes<false>(p, c, high);
+    }
+    return mask;
 }
 
 // A piece's mask built without multiplying: each word's marks go to bit i
@@ -140,7 +154,8 @@ inline piece_masks masks_of_piece(const char* p) {
         m = masks_of_words<false>(p, high);
     }
     if (m.braces != 0) {
-        m.closes = mask_of_byte(p, '}');
+        m.closes = (high & high_bits) == 0 ? mask_of_bytes<true>(p, '}', high)
+                                           : mask_of_bytes<false>(p, '}', high);
     }
     return m;
 }

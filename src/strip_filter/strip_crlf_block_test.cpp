@@ -30,6 +30,8 @@ const strip_case crlf_cases[] = {
     // A byte one above a brace, an LF or a CR, just after one (see the LF
     // table).
     {"bytes_one_above_a_special_are_text", "a\r\n\x0b{z}|\r\x0c\nb", "a\r\n\x0b|\r\x0c\r\nb\r\n"},
+    // A high byte just before a CR, an LF or a brace (see the LF table).
+    {"high_bytes_just_before_specials", "a\200\r\nb\200\n{\200}c", "a\200\r\nb\200\r\nc\r\n"},
 };
 
 // The model gives what the table says, so that the tests that hold the
