@@ -216,21 +216,25 @@ namespace UNBRACE_CORE {
 namespace {
 
 // The kept runs one after another, as copy_runs_one_after_another places
-// them, but with no count of them first: without an instruction for it,
-// counting bits is a library call. At least few_runs copies, so that a
-// piece with fewer takes no branch on how many (a missing run has length
-// zero), then one for each run left.
+// them, but with no count of them first (without an instruction for it,
+// counting bits is a library call) and no test for an empty mask: at least
+// few_runs copies, so that a piece with fewer takes no branch on how many,
+// then one for each run left. A missing run reads as one at byte 63, of
+// length 0; so does the end of a run that reaches the piece's end, which
+// then comes out one byte short, and as no run follows it, that byte is
+// added at the end.
 inline char* move_kept(const char* p, std::uint64_t keep, std::uint64_t starts, char* o) {
-    std::uint64_t ends = ~keep & (keep << 1); // past each run; none, so 64, at the end
+    constexpr std::uint64_t last = std::uint64_t(1) << 63;
+    std::uint64_t ends = ~keep & (keep << 1); // the byte past each run
     for (int i = 0; i < few_runs || starts != 0; ++i) {
-        const unsigned start = bit_or_64(starts);
-        const unsigned end = bit_or_64(ends);
+        const unsigned start = lowest_bit(starts | last);
+        const unsigned end = lowest_bit(ends | last);
         copy_run(o, p + start, end - start);
         o += end - start;
         starts &= starts - 1;
         ends &= ends - 1;
     }
-    return o;
+    return o + (keep >> 63);
 }
 
 } // namespace
