@@ -175,15 +175,29 @@ inline word plain_bytes(word w, word before) {
     return plain | w;
 }
 
+// Bit 7 set in each byte of w that may be a brace or a NUL: every '{', '}'
+// and NUL, but also '|', '~' and DEL (adding 5 takes 0x7b to 0x7f past bit
+// 7, and a carry from below only adds 1), bytes above a NUL, and a 'z' just
+// after a byte of 0xfb or more. High bytes are not marked, so that text in
+// UTF-8 passes as quickly as ASCII.
+inline word may_be_odd(word w) {
+    return ((w + 0x0505050505050505u) | (w - low_bits)) & ~w & high_bits;
+}
+
 // The copy is made whatever the bytes: a store costs less than a branch.
 // Each word is tested on its own, the first odd one ending the test, which
 // measured faster than one test of all eight: where it ends is guessed
-// wrong as often, but found out sooner.
+// wrong as often, but found out sooner. In text of line feeds the quick
+// test spares most words the exact one.
 template <bool crlf>
 inline bool copy_plain_piece(const char* p, char* out) {
     std::memcpy(out, p, piece_size);
     for (unsigned i = 0; i < piece_size; i += word_size) {
-        const word plain = plain_bytes<crlf>(load_word(p + i), crlf ? load_word(p + i - 1) : 0);
+        const word w = load_word(p + i);
+        if (!crlf && may_be_odd(w) == 0) {
+            continue;
+        }
+        const word plain = plain_bytes<crlf>(w, crlf ? load_word(p + i - 1) : 0);
         if ((plain & high_bits) != high_bits) {
             return false;
         }

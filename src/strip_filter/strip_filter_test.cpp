@@ -50,7 +50,7 @@ const strip_case strip_cases[] = {
     {"bytes_one_above_a_special_are_text", "a{b}|c\n\013{z}d\n", "a|c\n\013d\n\n"},
     // Where a piece's bytes are tested as seven-bit ones first, a high byte
     // must not hide the byte after it.
-    {"high_bytes_just_before_specials", "a\200{b\200}c\200\nd", "a\200c\200\nd\n"},
+    {"high_bytes_just_before_specials", "a\200{b\200}c\377{\377}\200\nd", "a\200c\377\200\nd\n"},
     {"text_after_span_on_a_later_line", "a{b\nc}d\ne", "a\nd\ne\n"},
     // What the line keeps lies in pieces before the one with its line feed.
     {"line_feed_kept_for_text_pieces_before_it",
