@@ -39,12 +39,13 @@ inline word every_byte(char c) {
     return low_bits * static_cast<unsigned char>(c);
 }
 
-// Each test below reads the bytes of a word at once and is exact for every
-// byte: x + 0x7f, x a byte's low seven bits, reaches bit 7 exactly when x
-// is not zero and never carries into the next byte. (The usual
+// The masks' tests read the bytes of a word at once and are exact for
+// every byte: x + 0x7f, x a byte's low seven bits, reaches bit 7 exactly
+// when x is not zero and never carries into the next byte. (The usual
 // (w - low_bits) & ~w borrows past a zero byte and may mark the byte above
-// it too.) The four bytes looked for are below 0x80, so a byte equals one
-// where its bit 7 is clear and its low seven bits are the byte's.
+// it too.) The bytes looked for ('{', '}', LF, CR, NUL) are below 0x80, so
+// a byte equals one where its bit 7 is clear and its low seven bits are
+// the byte's.
 
 // Bit 7 set in each byte of low, the low seven bits of a word's bytes,
 // that differs from c.
