@@ -96,8 +96,9 @@ inline std::uint64_t mask_of_byte(const char* p, char c) {
 // of its bytes (i the word's place in the piece), all eight words' into one
 // word, which then holds the mask as an 8 x 8 matrix of bits turned over
 // (byte k, bit i: byte k of word i). Three exchanges of blocks across its
-// diagonal turn it back. That takes longer than the multiplications, but
-// keeps eight of them off the multiplier, where the other masks queue.
+// diagonal turn it back. That takes more operations than multiplying, but
+// keeps eight multiplications off the multiplier, where the other masks
+// queue (bench/README.md, "The portable core").
 struct turned_mask {
     word bits = 0;
 };
@@ -189,7 +190,8 @@ inline word may_be_odd(word w) {
 // Each word is tested on its own, the first odd one ending the test, which
 // measured faster than one test of all eight: where it ends is guessed
 // wrong as often, but found out sooner. In text of line feeds the quick
-// test spares most words the exact one.
+// test spares most words the exact one (bench/README.md, "The portable
+// core").
 template <bool crlf>
 inline bool copy_plain_piece(const char* p, char* out) {
     std::memcpy(out, p, piece_size);
