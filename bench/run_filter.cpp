@@ -36,8 +36,8 @@ bool kind_named(std::string_view name, bench_input& kind) {
 
 const filter_core* core_named(std::string_view name) {
     for (std::size_t i = 0; i < built_core_count; ++i) {
-        if (built_cores[i].name == name) {
-            return &built_cores[i];
+        if (built_cores[i]->name == name) {
+            return built_cores[i];
         }
     }
     return nullptr;

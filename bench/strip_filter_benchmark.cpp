@@ -248,8 +248,8 @@ struct scan_loop {
 // whether the system keeps the wider registers' state.
 bool core_fits(const char* name) {
     for (std::size_t i = 0; i < built_core_count; ++i) {
-        if (std::strcmp(built_cores[i].name, name) == 0) {
-            return fits(built_cores[i]);
+        if (std::strcmp(built_cores[i]->name, name) == 0) {
+            return fits(*built_cores[i]);
         }
     }
     return false;
@@ -313,7 +313,7 @@ void register_each_core() {
                   {"dense", bench_input::dense},     {"source", bench_input::source},
                   {"program", bench_input::program}, {"unbalanced", bench_input::unbalanced}};
     for (std::size_t i = 0; i < built_core_count; ++i) {
-        const filter_core& core = built_cores[i];
+        const filter_core& core = *built_cores[i];
         if (!fits(core)) {
             std::fprintf(stderr, "the %s core is not timed: this processor lacks it\n", core.name);
             continue;

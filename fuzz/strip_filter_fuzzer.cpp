@@ -49,8 +49,8 @@ std::string strip_in_exact_buffers(const filter_core& core, const std::uint8_t* 
 // Says which cores run, and which this processor lacks.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (std::size_t i = 0; i < built_core_count; ++i) {
-        std::fprintf(stderr, "strip_filter_fuzzer: the %s core %s\n", built_cores[i].name,
-                     fits(built_cores[i]) ? "runs" : "is skipped: this processor lacks it");
+        std::fprintf(stderr, "strip_filter_fuzzer: the %s core %s\n", built_cores[i]->name,
+                     fits(*built_cores[i]) ? "runs" : "is skipped: this processor lacks it");
     }
     return 0;
 }
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const bool crlf : {false, true}) {
         const std::string model = crlf ? reference_strip_crlf(bytes) : reference_strip(bytes);
         for (std::size_t i = 0; i < built_core_count; ++i) {
-            const filter_core& core = built_cores[i];
+            const filter_core& core = *built_cores[i];
             if (fits(core) &&
                 (strip_in_exact_buffers(core, text, text_size, 0, crlf) != model ||
                  strip_in_exact_buffers(core, text, text_size, cuts, crlf) != model)) {

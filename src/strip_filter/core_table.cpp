@@ -2,29 +2,31 @@
 // processor running this has.
 #include "cores.h"
 
-#define UNBRACE_NAME_OF(core) #core
-#define UNBRACE_NAME(core) UNBRACE_NAME_OF(core)
+// built_cores.def, which the build writes, names the build's cores, best
+// first, each as UNBRACE_BUILT_CORE(NAME); each core's kernel defines its
+// row, NAME::row.
+#define UNBRACE_BUILT_CORE(core)                                                                   \
+    namespace core {                                                                               \
+    extern const filter_core row;                                                                  \
+    }
+#include "built_cores.def"
+#undef UNBRACE_BUILT_CORE
 
-extern const filter_core built_cores[] = {
-#if UNBRACE_AVX512_CORE
-    {"avx512", avx512::needs, avx512::strip_block, avx512::strip_crlf_block},
-#endif
-#if UNBRACE_AVX2_CORE
-    {"avx2", avx2::needs, avx2::strip_block, avx2::strip_crlf_block},
-#endif
-    {UNBRACE_NAME(UNBRACE_BASELINE_CORE), 0, UNBRACE_BASELINE_CORE::strip_block,
-     UNBRACE_BASELINE_CORE::strip_crlf_block},
+#define UNBRACE_BUILT_CORE(core) &core::row,
+extern const filter_core* const built_cores[] = {
+#include "built_cores.def"
 };
+#undef UNBRACE_BUILT_CORE
 
 extern const std::size_t built_core_count = sizeof built_cores / sizeof built_cores[0];
 
 const filter_core& first_fitting(cpu_features has) {
     for (std::size_t i = 0; i + 1 < built_core_count; ++i) {
-        if (fits(built_cores[i], has)) {
-            return built_cores[i];
+        if (fits(*built_cores[i], has)) {
+            return *built_cores[i];
         }
     }
-    return built_cores[built_core_count - 1];
+    return *built_cores[built_core_count - 1];
 }
 
 const filter_core& chosen_core() {

@@ -1,6 +1,6 @@
 // What every core works on: pieces of 64 bytes, and what it needs to know
-// about one, as bit masks (bit i for byte i). A core file defines
-// UNBRACE_CORE, the namespace its code lives in, before including this.
+// about one, as bit masks (bit i for byte i). A core is built with
+// UNBRACE_CORE defined as its name, the namespace its code lives in.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,8 @@ struct piece_masks {
                         // cores do not say where
 };
 
-// What each core's primitives file (primitives_sse2.h, primitives_avx2.h,
-// primitives_neon.h, primitives_portable.h) defines, and the kernel uses.
+// What each core's primitives file (primitives_NAME.h) defines, and the
+// kernel uses.
 
 // The masks of the 64 bytes at p.
 inline piece_masks masks_of_piece(const char* p);

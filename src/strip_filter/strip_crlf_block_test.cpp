@@ -73,10 +73,11 @@ TEST_P(strip_crlf_table, gives_the_same_wherever_it_stands_in_a_piece) {
     }
 }
 
+// Named CORE__CASE: the memcheck entries pick a core's tests by that.
 INSTANTIATE_TEST_SUITE_P(cases, strip_crlf_table,
                          testing::Combine(every_core(), testing::ValuesIn(crlf_cases)),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
+                             return std::string(std::get<0>(info.param).name) + "__" +
                                     std::get<1>(info.param).name;
                          });
 

@@ -29,7 +29,7 @@ std::size_t strip_crlf_end(strip_state& state, char* out) {
         // core gives the same bytes, and the baseline asks the processor
         // nothing.
         state.held_cr = false;
-        o += built_cores[built_core_count - 1].strip_block(state, "\r", 1, o);
+        o += built_cores[built_core_count - 1]->strip_block(state, "\r", 1, o);
     }
     if (state.emit_line_break) {
         *o++ = '\r';

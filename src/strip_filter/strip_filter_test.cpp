@@ -93,10 +93,11 @@ TEST_P(strip_table, gives_the_same_output_wherever_it_stands_in_a_piece) {
     }
 }
 
+// Named CORE__CASE: the memcheck entries pick a core's tests by that.
 INSTANTIATE_TEST_SUITE_P(cases, strip_table,
                          testing::Combine(every_core(), testing::ValuesIn(strip_cases)),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
+                             return std::string(std::get<0>(info.param).name) + "__" +
                                     std::get<1>(info.param).name;
                          });
 
@@ -271,7 +272,7 @@ TEST_P(strip_block_core, a_long_line_is_handled_whole) {
 TEST(built_cores, are_the_cores_the_build_names) {
     std::string names;
     for (std::size_t i = 0; i < built_core_count; ++i) {
-        names.append(i == 0 ? "" : " ").append(built_cores[i].name);
+        names.append(i == 0 ? "" : " ").append(built_cores[i]->name);
     }
     EXPECT_EQ(names, UNBRACE_BUILT_CORES);
 }
@@ -317,7 +318,7 @@ wide_sets wide_sets_of_this_processor() {
 
 bool table_has(const char* name) {
     for (std::size_t i = 0; i < built_core_count; ++i) {
-        if (std::string(built_cores[i].name) == name) {
+        if (std::string(built_cores[i]->name) == name) {
             return true;
         }
     }
@@ -330,7 +331,7 @@ bool table_has(const char* name) {
 TEST(chosen_core, is_the_best_this_processor_has) {
     ASSERT_GT(built_core_count, 0u);
     const wide_sets has = wide_sets_of_this_processor();
-    std::string best = built_cores[built_core_count - 1].name;
+    std::string best = built_cores[built_core_count - 1]->name;
     if (has.avx512 && table_has("avx512")) {
         best = "avx512";
     } else if (has.avx2 && table_has("avx2")) {
@@ -344,11 +345,11 @@ TEST(chosen_core, is_the_best_this_processor_has) {
 // core where all it needs is there, never where one thing is missing; the
 // baseline where nothing is.
 TEST(first_fitting, takes_a_core_only_where_all_it_needs_is_there) {
-    const filter_core& baseline = built_cores[built_core_count - 1];
+    const filter_core& baseline = *built_cores[built_core_count - 1];
     EXPECT_EQ(baseline.needs, 0u);
     EXPECT_EQ(&first_fitting(0), &baseline);
     for (std::size_t i = 0; i < built_core_count; ++i) {
-        const filter_core& core = built_cores[i];
+        const filter_core& core = *built_cores[i];
         EXPECT_EQ(&first_fitting(core.needs), &core) << core.name;
         for (cpu_features bit = 1; bit != 0; bit <<= 1) {
             if ((core.needs & bit) != 0) {

@@ -1,10 +1,11 @@
-// The filter's kernel, the same on every instruction set: a core file
-// defines UNBRACE_CORE, includes its primitives (those piece.h names) and
+// The filter's kernel, the same on every instruction set: a core file,
+// built with UNBRACE_CORE defined as its name, says what it needs of the
+// processor (needs), includes its primitives (those piece.h names) and
 // then this, so that each core's kernel lives in a namespace named after
 // it. Built twice, for text whose line break is LF and for CR LF text
 // (crlf): there a CR LF is one line break, whose CR is never text and goes
-// out exactly when its LF does, and a lone LF goes out as CR LF. Its two
-// builds are the core's strip_block and strip_crlf_block (cores.h), defined
+// out exactly when its LF does, and a lone LF goes out as CR LF. The two
+// builds are the filters of the core's row of the table (cores.h), defined
 // at the end.
 #pragma once
 
@@ -426,6 +427,7 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
 
 } // namespace
 
+// Named so that a profile tells the cores' filters apart.
 std::size_t strip_block(strip_state& state, const char* in, std::size_t size, char* out) {
     return strip_block_here<false>(state, in, size, out);
 }
@@ -433,5 +435,12 @@ std::size_t strip_block(strip_state& state, const char* in, std::size_t size, ch
 std::size_t strip_crlf_block(strip_state& state, const char* in, std::size_t size, char* out) {
     return strip_block_here<true>(state, in, size, out);
 }
+
+#define UNBRACE_NAME_OF(core) #core
+#define UNBRACE_NAME(core) UNBRACE_NAME_OF(core)
+
+// The core's row of the table (cores.h): its name, what its file says it
+// needs, and its two filters.
+extern const filter_core row{UNBRACE_NAME(UNBRACE_CORE), needs, strip_block, strip_crlf_block};
 
 } // namespace UNBRACE_CORE

@@ -22,7 +22,11 @@ inline void PrintTo(const filter_core& core, std::ostream* os) {
 }
 
 inline auto every_core() {
-    return testing::ValuesIn(built_cores, built_cores + built_core_count);
+    std::vector<filter_core> cores;
+    for (std::size_t i = 0; i < built_core_count; ++i) {
+        cores.push_back(*built_cores[i]);
+    }
+    return testing::ValuesIn(cores);
 }
 
 inline const filter_core& core_of(const filter_core& core) {
