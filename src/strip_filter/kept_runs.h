@@ -1,7 +1,8 @@
 // The two ways the kept runs of a piece leave it by copies: each placed by
 // the count of kept bytes before it, where a core counts bits in one
-// instruction, or each after the one before. A core's primitives file
-// includes this after its copy_run, and its move_kept picks one.
+// instruction, or each after the one before. They call the core's copy_run,
+// which piece.h declares, so a primitives file may include this before it
+// defines it; its move_kept picks one.
 #pragma once
 
 #include <cstdint>
