@@ -29,10 +29,6 @@ inline std::uint64_t bytes_equal(__m512i v, char c) {
     return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c));
 }
 
-inline std::uint64_t braces_of(__m512i v) {
-    return bytes_equal(v, '{') | bytes_equal(v, '}');
-}
-
 inline piece_masks masks_of_piece(const char* p) {
     const __m512i v = load_piece(p);
     const std::uint64_t closes = bytes_equal(v, '}');
@@ -42,20 +38,6 @@ inline piece_masks masks_of_piece(const char* p) {
     __asm__("" : "+r"(line_feeds));
     return piece_masks{bytes_equal(v, '{') | closes, closes, line_feeds,
                        _mm512_testn_epi8_mask(v, v)};
-}
-
-// The copy is made whatever the bytes: a store costs less than a branch.
-template <bool crlf>
-inline bool copy_plain_piece(const char* p, char* out) {
-    const __m512i v = load_piece(p);
-    store_piece(out, v);
-    std::uint64_t odd = braces_of(v) | _mm512_testn_epi8_mask(v, v);
-    if (crlf) {
-        // The line feeds with no CR just before.
-        odd |= _mm512_mask_cmpneq_epi8_mask(bytes_equal(v, '\n'), load_piece(p - 1),
-                                            _mm512_set1_epi8('\r'));
-    }
-    return odd == 0;
 }
 
 // Compared into mask registers: from the bytes tested around the piece,

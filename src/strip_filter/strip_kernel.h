@@ -358,17 +358,19 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
     // With plain_copy_first: whether the piece before held no brace, so that
     // plain pieces may follow (where braces are frequent, every piece holds
     // one, and no time goes on trying the plain copy).
-    bool plain_may_follow = true;
+    [[maybe_unused]] bool plain_may_follow = true;
     while (p < stop) {
         // (The CR LF test reads the byte before the piece, so not at the
         // block's start.)
-        if (plain_copy_first && plain_may_follow && !state.skipping_to_line_end &&
-            state.depth == 0 && state.emit_line_break && (!crlf || p != in)) {
-            const std::size_t copied = copy_plain_pieces<crlf>(p, stop, o);
-            p += copied;
-            o += copied;
-            if (p >= stop) {
-                break;
+        if constexpr (plain_copy_first) {
+            if (plain_may_follow && !state.skipping_to_line_end && state.depth == 0 &&
+                state.emit_line_break && (!crlf || p != in)) {
+                const std::size_t copied = copy_plain_pieces<crlf>(p, stop, o);
+                p += copied;
+                o += copied;
+                if (p >= stop) {
+                    break;
+                }
             }
         }
         if constexpr (compress_every_piece) {
@@ -381,7 +383,7 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
         }
         __builtin_prefetch(p + prefetch_ahead);
         const piece_masks m = masks_of_piece(p);
-        plain_may_follow = m.braces == 0;
+        plain_may_follow = m.braces == 0; // read only with plain_copy_first
         if (state.skipping_to_line_end || m.nuls != 0) {
             // After a NUL nothing counts until the line's end, so a piece
             // that ends no line passes untouched.
