@@ -1,10 +1,10 @@
-// Operations on the 64-bit masks. Where the core is built with BMI or BMI2,
-// one instruction does what a few would.
+// Operations on the 64-bit masks. Where the core is built with BMI, BMI2 or
+// PCLMUL, one instruction does what a few would.
 #pragma once
 
 #include <cstdint>
 
-#if defined(__BMI__) || defined(__BMI2__)
+#if defined(__BMI__) || defined(__BMI2__) || defined(__PCLMUL__)
 #include <immintrin.h>
 #endif
 
@@ -51,13 +51,19 @@ inline unsigned count_bits(std::uint64_t x) {
 #endif
 }
 
-// Bit i of the result is the parity of bits 0 to i of x, by shifts; a core
-// with carry-less multiplication does it in one.
-inline std::uint64_t prefix_xor_by_shifts(std::uint64_t x) {
+// Bit i of the result is the parity of bits 0 to i of x: the carry-less
+// product of x and all ones, or a few shifts.
+inline std::uint64_t prefix_xor(std::uint64_t x) {
+#if defined(__PCLMUL__)
+    const __m128i product =
+        _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(x)), _mm_set1_epi8(-1), 0);
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+#else
     for (unsigned shift = 1; shift < 64; shift *= 2) {
         x ^= x << shift;
     }
     return x;
+#endif
 }
 
 } // namespace

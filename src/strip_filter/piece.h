@@ -45,9 +45,6 @@ inline std::uint64_t mask_of_byte(const char* p, char c);
 // whatever n, so the caller keeps 64 bytes of room past both.
 inline void copy_run(char* out, const char* src, unsigned n);
 
-// Bit i of the result is the parity of bits 0 to i of x.
-inline std::uint64_t prefix_xor(std::uint64_t x);
-
 // Writes the bytes of the piece at p that keep marks, in order, to o, and
 // returns the end of them; starts marks the first byte of each kept run.
 // May write up to 64 bytes past that end.

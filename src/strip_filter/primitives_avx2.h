@@ -46,13 +46,6 @@ inline std::uint32_t bits_of(vector v) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
 }
 
-// Carry-less multiplication by all ones is exactly the prefix XOR.
-inline std::uint64_t prefix_xor(std::uint64_t x) {
-    const __m128i product =
-        _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(x)), _mm_set1_epi8(-1), 0);
-    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
-}
-
 // Sixteen bytes, the width of pshufb's table lookup.
 using lane = __m128i;
 

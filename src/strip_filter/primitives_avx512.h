@@ -60,13 +60,6 @@ inline void copy_run(char* out, const char* src, unsigned) {
     store_piece(out, load_piece(src));
 }
 
-// Carry-less multiplication by all ones is exactly the prefix XOR.
-inline std::uint64_t prefix_xor(std::uint64_t x) {
-    const __m128i product =
-        _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(x)), _mm_set1_epi8(-1), 0);
-    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
-}
-
 // The kept bytes gathered in a register and stored whole, whatever the
 // runs: storing the compressed bytes straight to memory (vpcompressb to
 // memory) is many times slower on some processors (AMD Zen 4).

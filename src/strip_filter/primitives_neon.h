@@ -56,10 +56,6 @@ inline std::uint32_t bits_of(vector v) {
     return vgetq_lane_u16(vreinterpretq_u16_u8(t), 0);
 }
 
-inline std::uint64_t prefix_xor(std::uint64_t x) {
-    return prefix_xor_by_shifts(x);
-}
-
 // Sixteen bytes, tbl's width.
 using lane = uint8x16_t;
 

@@ -214,10 +214,6 @@ inline void copy_run(char* out, const char* src, unsigned) {
     std::memcpy(out, src, piece_size);
 }
 
-inline std::uint64_t prefix_xor(std::uint64_t x) {
-    return prefix_xor_by_shifts(x);
-}
-
 inline void line_break_masks(const char* p, std::uint64_t& break_crs,
                              std::uint64_t& lone_line_feeds) {
     break_crs = mask_of_byte(p, '\r') & mask_of_byte(p + 1, '\n');

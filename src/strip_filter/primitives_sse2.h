@@ -45,10 +45,6 @@ inline std::uint32_t bits_of(vector v) {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
 }
 
-inline std::uint64_t prefix_xor(std::uint64_t x) {
-    return prefix_xor_by_shifts(x);
-}
-
 } // namespace
 } // namespace UNBRACE_CORE
 
