@@ -246,17 +246,23 @@ __attribute__((always_inline)) inline char* strip_piece(strip_state& state, cons
     return move_kept(p, keep, starts, o);
 }
 
-// Copies the pieces from p on that hold no brace and no NUL, and in CR LF
-// text no LF without its CR, as they stand, from before stop only, and
-// returns how many bytes it copied.
+// With plain_copy_first: outside spans on a line that has kept something,
+// copies the pieces from p on that hold no brace and no NUL, and in CR LF
+// text no LF without its CR, as they stand, from before stop only, moving p
+// and o past them; says whether they reached stop. (The CR LF test reads
+// the byte before each piece, so not at the block's start, in.)
 template <bool crlf>
-std::size_t copy_plain_pieces(const char* p, const char* stop, char* o) {
-    const char* const from = p;
+bool copy_plain_pieces(const strip_state& state, const char* in, const char*& p, const char* stop,
+                       char*& o) {
+    if (state.skipping_to_line_end || state.depth != 0 || !state.emit_line_break ||
+        (crlf && p == in)) {
+        return false;
+    }
     while (p < stop && copy_plain_piece<crlf>(p, o)) {
         p += piece_size;
         o += piece_size;
     }
-    return static_cast<std::size_t>(p - from);
+    return p >= stop;
 }
 
 // Whether a piece without NULs, its braces and its depth at the start
@@ -332,7 +338,64 @@ __attribute__((always_inline)) inline bool compress_pieces(strip_state& state, c
     return taken;
 }
 
-// strip_block, and with crlf strip_crlf_block.
+// Where the piece loop of a block of size bytes at in stops. Copies may
+// reach 64 bytes past a run; a second piece of input beyond it keeps them
+// inside both buffers, as the output never runs ahead of the input, or in
+// CR LF text not past twice the input. So pieces go by their masks while
+// two remain.
+inline const char* piece_loop_stop(const char* in, std::size_t size) {
+    return size >= 2 * piece_size ? in + size - (2 * piece_size - 1) : in;
+}
+
+// In CR LF text, the CR that ended the block before: text unless it began
+// a line break, whose LF, this block's first byte, then goes out as CR LF.
+template <bool crlf>
+char* strip_held_cr(strip_state& state, const char* in, std::size_t size, char* o) {
+    if (crlf && state.held_cr && size != 0) {
+        state.held_cr = false;
+        if (*in != '\n') {
+            o = strip_text_byte(state, '\r', o);
+        }
+    }
+    return o;
+}
+
+// Filters a piece that holds a NUL or follows one: after a NUL nothing
+// counts until the line's end, so a piece that ends no line passes
+// untouched.
+template <bool crlf>
+__attribute__((always_inline)) inline char* strip_piece_after_nul(strip_state& state, const char* p,
+                                                                  const piece_masks& m,
+                                                                  block_bounds block, char* o) {
+    if (!(state.skipping_to_line_end && ends_no_line<crlf>(p, m))) {
+        o = strip_bytes_of_copy<crlf>(state, p, piece_size, block, o);
+    }
+    return o;
+}
+
+// Sends out a piece without NULs that the piece loop did not pass, given
+// which of its bytes are tested at depth 0: as it stands where it can,
+// else its kept bytes. Always inlined, as strip_piece is.
+template <bool crlf>
+__attribute__((always_inline)) inline char* send_piece(strip_state& state, const char* p,
+                                                       const piece_masks& m, std::uint64_t outside,
+                                                       block_bounds block, char* o) {
+    const crlf_masks b = crlf_masks_of<crlf>(p, m, block);
+    if (m.braces == 0 && state.depth == 0 && state.emit_line_break &&
+        (!crlf || (m.line_feeds & ~b.after_crs) == 0)) {
+        // Outside spans on a line that has kept something, a piece without
+        // braces goes out as it stands.
+        copy_run(o, p, piece_size);
+        o += piece_size;
+    } else {
+        o = strip_piece<crlf>(state, p, m, b, outside, o);
+    }
+    return o;
+}
+
+// What strip_block does, and with crlf strip_crlf_block: the block's ends
+// go by the rule byte by byte, and its pieces, while two remain, each the
+// way its masks decide.
 template <bool crlf>
 std::size_t strip_block_here(strip_state& shared_state, const char* in, std::size_t size,
                              char* out) {
@@ -340,37 +403,16 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
     // otherwise touch the caller's state, so it would be reloaded after each.
     strip_state state = shared_state;
     const char* p = in;
-    const char* const end = in + size;
-    const block_bounds block{in, end};
-    char* o = out;
-    if (crlf && state.held_cr && size != 0) {
-        // Text unless it begins a line break, whose LF then goes out as CR LF.
-        state.held_cr = false;
-        if (*in != '\n') {
-            o = strip_text_byte(state, '\r', o);
-        }
-    }
-    // Copies may reach 64 bytes past a run; a second piece of input beyond
-    // it keeps them inside both buffers, as the output never runs ahead of
-    // the input, or in CR LF text not past twice the input. So pieces go by
-    // their masks while two remain, up to stop.
-    const char* const stop = size >= 2 * piece_size ? end - (2 * piece_size - 1) : in;
-    // With plain_copy_first: whether the piece before held no brace, so that
-    // plain pieces may follow (where braces are frequent, every piece holds
-    // one, and no time goes on trying the plain copy).
+    const block_bounds block{in, in + size};
+    char* o = strip_held_cr<crlf>(state, in, size, out);
+    const char* const stop = piece_loop_stop(in, size);
+    // With plain_copy_first: whether the piece before held no brace (where
+    // braces are frequent, no time goes on trying the plain copy).
     [[maybe_unused]] bool plain_may_follow = true;
     while (p < stop) {
-        // (The CR LF test reads the byte before the piece, so not at the
-        // block's start.)
         if constexpr (plain_copy_first) {
-            if (plain_may_follow && !state.skipping_to_line_end && state.depth == 0 &&
-                state.emit_line_break && (!crlf || p != in)) {
-                const std::size_t copied = copy_plain_pieces<crlf>(p, stop, o);
-                p += copied;
-                o += copied;
-                if (p >= stop) {
-                    break;
-                }
+            if (plain_may_follow && copy_plain_pieces<crlf>(state, in, p, stop, o)) {
+                break;
             }
         }
         if constexpr (compress_every_piece) {
@@ -383,13 +425,9 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
         }
         __builtin_prefetch(p + prefetch_ahead);
         const piece_masks m = masks_of_piece(p);
-        plain_may_follow = m.braces == 0; // read only with plain_copy_first
+        plain_may_follow = m.braces == 0;
         if (state.skipping_to_line_end || m.nuls != 0) {
-            // After a NUL nothing counts until the line's end, so a piece
-            // that ends no line passes untouched.
-            if (!(state.skipping_to_line_end && ends_no_line<crlf>(p, m))) {
-                o = strip_bytes_of_copy<crlf>(state, p, piece_size, block, o);
-            }
+            o = strip_piece_after_nul<crlf>(state, p, m, block, o);
             p += piece_size;
             continue;
         }
@@ -410,19 +448,10 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
             }
             outside = find_spans_brace_by_brace(m, state.depth);
         }
-        const crlf_masks b = crlf_masks_of<crlf>(p, m, block);
-        if (m.braces == 0 && state.depth == 0 && state.emit_line_break &&
-            (!crlf || (m.line_feeds & ~b.after_crs) == 0)) {
-            // Outside spans on a line that has kept something, a piece
-            // without braces goes out as it stands.
-            copy_run(o, p, piece_size);
-            o += piece_size;
-        } else {
-            o = strip_piece<crlf>(state, p, m, b, outside, o);
-        }
+        o = send_piece<crlf>(state, p, m, outside, block, o);
         p += piece_size;
     }
-    o = strip_bytes_of_copy<crlf>(state, p, static_cast<std::size_t>(end - p), block, o);
+    o = strip_bytes_of_copy<crlf>(state, p, static_cast<std::size_t>(block.end - p), block, o);
     shared_state = state;
     return static_cast<std::size_t>(o - out);
 }
