@@ -77,10 +77,11 @@ namespace UNBRACE_CORE {
 namespace {
 
 // Past a few runs, moving the kept bytes by shuffles costs the same
-// whatever their number, and beats a copy for each. Laid out of line, as
-// that measured faster where many pieces get here and hardly slower where
-// few do (bench/README.md, "Measured choices"). Fewer runs are placed by
-// count.
+// whatever their number, and beats a copy for each. Its branch is marked
+// unlikely, so that the copies of fewer runs, placed by count, fall
+// through and the compaction is laid out past them: that measured faster
+// where many pieces get here and hardly slower where few do
+// (bench/README.md, "Measured choices").
 inline char* move_kept(const char* p, std::uint64_t keep, std::uint64_t starts, char* o) {
     if (__builtin_expect(__builtin_popcountll(starts) > few_runs, 0)) {
         return compact_piece(p, keep, o);
