@@ -246,23 +246,17 @@ __attribute__((always_inline)) inline char* strip_piece(strip_state& state, cons
     return move_kept(p, keep, starts, o);
 }
 
-// With plain_copy_first: outside spans on a line that has kept something,
-// copies the pieces from p on that hold no brace and no NUL, and in CR LF
-// text no LF without its CR, as they stand, from before stop only, moving p
-// and o past them; says whether they reached stop. (The CR LF test reads
-// the byte before each piece, so not at the block's start, in.)
+// Copies the pieces from p on that hold no brace and no NUL, and in CR LF
+// text no LF without its CR, as they stand, from before stop only, and
+// returns how many bytes it copied.
 template <bool crlf>
-bool copy_plain_pieces(const strip_state& state, const char* in, const char*& p, const char* stop,
-                       char*& o) {
-    if (state.skipping_to_line_end || state.depth != 0 || !state.emit_line_break ||
-        (crlf && p == in)) {
-        return false;
-    }
+std::size_t copy_plain_pieces(const char* p, const char* stop, char* o) {
+    const char* const from = p;
     while (p < stop && copy_plain_piece<crlf>(p, o)) {
         p += piece_size;
         o += piece_size;
     }
-    return p >= stop;
+    return static_cast<std::size_t>(p - from);
 }
 
 // Whether a piece without NULs, its braces and its depth at the start
@@ -395,29 +389,35 @@ __attribute__((always_inline)) inline char* send_piece(strip_state& state, const
 
 // What strip_block does, and with crlf strip_crlf_block: the block's ends
 // go by the rule byte by byte, and its pieces, while two remain, each the
-// way its masks decide.
+// way its masks decide. The state is a local copy, which can live in
+// registers: stores through a char* could otherwise touch the caller's, so
+// it would be reloaded after each. With plain_copy_first, outside spans on
+// a line that has kept something, plain pieces are tried first, but only
+// after a piece without braces (where braces are frequent, no time goes on
+// trying the plain copy). That copy and the compress loop read the byte
+// before each piece in CR LF text, so not at the block's start.
 template <bool crlf>
 std::size_t strip_block_here(strip_state& shared_state, const char* in, std::size_t size,
                              char* out) {
-    // A local copy can live in registers: stores through a char* could
-    // otherwise touch the caller's state, so it would be reloaded after each.
     strip_state state = shared_state;
     const char* p = in;
     const block_bounds block{in, in + size};
     char* o = strip_held_cr<crlf>(state, in, size, out);
     const char* const stop = piece_loop_stop(in, size);
-    // With plain_copy_first: whether the piece before held no brace (where
-    // braces are frequent, no time goes on trying the plain copy).
-    [[maybe_unused]] bool plain_may_follow = true;
+    [[maybe_unused]] bool plain_may_follow = true; // with plain_copy_first
     while (p < stop) {
         if constexpr (plain_copy_first) {
-            if (plain_may_follow && copy_plain_pieces<crlf>(state, in, p, stop, o)) {
-                break;
+            if (plain_may_follow && !state.skipping_to_line_end && state.depth == 0 &&
+                state.emit_line_break && (!crlf || p != in)) {
+                const std::size_t copied = copy_plain_pieces<crlf>(p, stop, o);
+                p += copied;
+                o += copied;
+                if (p >= stop) {
+                    break;
+                }
             }
         }
         if constexpr (compress_every_piece) {
-            // (In CR LF text it reads the byte before each piece, so not at
-            // the block's start.)
             if (!state.skipping_to_line_end && static_cast<std::uint64_t>(state.depth) <= 1 &&
                 (!crlf || p != in) && compress_pieces<crlf>(state, p, stop, o)) {
                 break;
