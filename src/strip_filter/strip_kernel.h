@@ -343,8 +343,11 @@ inline const char* piece_loop_stop(const char* in, std::size_t size) {
 
 // In CR LF text, the CR that ended the block before: text unless it began
 // a line break, whose LF, this block's first byte, then goes out as CR LF.
+// Always inlined: left to GCC, it cost the CR LF filter an instruction a
+// piece on dense text.
 template <bool crlf>
-char* strip_held_cr(strip_state& state, const char* in, std::size_t size, char* o) {
+__attribute__((always_inline)) inline char* strip_held_cr(strip_state& state, const char* in,
+                                                          std::size_t size, char* o) {
     if (crlf && state.held_cr && size != 0) {
         state.held_cr = false;
         if (*in != '\n') {
@@ -368,13 +371,14 @@ __attribute__((always_inline)) inline char* strip_piece_after_nul(strip_state& s
 }
 
 // Sends out a piece without NULs that the piece loop did not pass, given
-// which of its bytes are tested at depth 0: as it stands where it can,
-// else its kept bytes. Always inlined, as strip_piece is.
+// its CR LF masks and which of its bytes are tested at depth 0: as it
+// stands where it can, else its kept bytes. Always inlined, as strip_piece
+// is. (The CR LF masks are made in the loop: made here, GCC ordered the CR
+// LF filter otherwise, with more instructions and mispredicts a piece.)
 template <bool crlf>
 __attribute__((always_inline)) inline char* send_piece(strip_state& state, const char* p,
-                                                       const piece_masks& m, std::uint64_t outside,
-                                                       block_bounds block, char* o) {
-    const crlf_masks b = crlf_masks_of<crlf>(p, m, block);
+                                                       const piece_masks& m, const crlf_masks& b,
+                                                       std::uint64_t outside, char* o) {
     if (m.braces == 0 && state.depth == 0 && state.emit_line_break &&
         (!crlf || (m.line_feeds & ~b.after_crs) == 0)) {
         // Outside spans on a line that has kept something, a piece without
@@ -448,7 +452,8 @@ std::size_t strip_block_here(strip_state& shared_state, const char* in, std::siz
             }
             outside = find_spans_brace_by_brace(m, state.depth);
         }
-        o = send_piece<crlf>(state, p, m, outside, block, o);
+        const crlf_masks b = crlf_masks_of<crlf>(p, m, block);
+        o = send_piece<crlf>(state, p, m, b, outside, o);
         p += piece_size;
     }
     o = strip_bytes_of_copy<crlf>(state, p, static_cast<std::size_t>(block.end - p), block, o);
